@@ -1,0 +1,104 @@
+#include "default/system_object.h"
+
+#include <string>
+
+#include "default/method_ids.h"
+#include "default/random_generator.h"
+#include "default/text_methods.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/text.h"
+
+namespace rv::default_plugin {
+
+namespace {
+
+// One state for the whole plug-in, shared by every System object.
+RandomGenerator generator;
+
+// A missing argument, like a missing list, reads as Integer 0.
+Value Argument(ArgumentList* args, int32_t index) {
+    Value v = Value::Integer(0);
+    return args ? *args->Get(&v, index) : v;
+}
+
+// A URL ("https://...", "mailto:...") goes to the opener as it is; every
+// other text names a file of the game folder.
+bool IsUrl(const std::string& text) {
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    std::size_t colon = text.find(':');
+    // A scheme of two or more characters, so "c:..." is never one.
+    if (colon == std::string::npos || colon < 2 || !letter(text[0])) return false;
+    for (std::size_t i = 1; i < colon; ++i) {
+        char c = text[i];
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+    }
+    return colon + 1 < text.size();
+}
+
+// Starts the file with its program and does not wait for it. Nothing goes
+// through a shell, so neither text can inject a command. A file name refused
+// by the game folder's rules (absolute, climbing out) opens nothing.
+void OpenExe(Value file, Value parameters) {
+    std::string name = platform::Cp932ToUtf8(file.ToText());
+    std::string path;
+    if (IsUrl(name)) {
+        path = name;
+    } else if (platform::ResolveGamePath(file.text, &path)) {
+        // A relative path that starts with "-" must not read as an option.
+        path = "./" + path;
+    } else {
+        return;
+    }
+    platform::OpenWithProgram(path, platform::Cp932ToUtf8(parameters.ToText()));
+}
+
+bool CheckFile(Value name) {
+    std::string path;
+    return platform::ResolveGamePath(name.ToText(), &path) && platform::CanOpenForReading(path);
+}
+
+}  // namespace
+
+SystemObject::SystemObject() { generator.Seed(platform::NowMs()); }
+
+Value* SystemObject::CallMethod(Value* result, int32_t method, ArgumentList* args) {
+    // Nothing may leave the plug-in as an exception; a method that fails
+    // answers Integer 0.
+    try {
+        Run(result, method, args);
+    } catch (...) {
+        *result = Value::Integer(0);
+    }
+    return result;
+}
+
+void SystemObject::Run(Value* result, int32_t method, ArgumentList* args) {
+    switch (method) {
+        case kRandom: *result = Value::Integer(generator.Next()); break;
+        case kOpenExe:
+            OpenExe(Argument(args, 0), Argument(args, 1));
+            *result = Value::Integer(0);
+            break;
+        case kTextOmitted: {
+            Value limit = Argument(args, 1);
+            *result = TextOmitted(Argument(args, 0), limit.ToInteger());
+            break;
+        }
+        case kGetTextLength: *result = Value::Integer(TextLength(Argument(args, 0))); break;
+        case kGetFileType: *result = FileType(Argument(args, 0)); break;
+        case kCheckFile: *result = Value::Integer(CheckFile(Argument(args, 0)) ? 1 : 0); break;
+        case kCompChar:
+            *result = Value::Integer(StartsWithIgnoringCase(Argument(args, 0), Argument(args, 1)) ? 1 : 0);
+            break;
+        case kShiftChar: {
+            Value offset = Argument(args, 1);
+            *result = ShiftChar(Argument(args, 0), offset.ToInteger());
+            break;
+        }
+        default: *result = Value::Integer(0); break;
+    }
+}
+
+}  // namespace rv::default_plugin

@@ -1,0 +1,71 @@
+#include "platform/process.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+extern char** environ;
+
+namespace rv::platform {
+
+namespace {
+
+pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments, bool searchPath) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int rc = searchPath ? posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
+                        : posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    return rc == 0 ? pid : -1;
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool IsExecutableFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+int RunAndWait(const std::string& program, const std::vector<std::string>& arguments) {
+    pid_t pid = Spawn(program, arguments, false);
+    return pid < 0 ? -1 : Wait(pid);
+}
+
+bool OpenWithProgram(const std::string& file, const std::string& parameters) {
+    if (file.empty()) return false;
+    pid_t pid;
+    if (!parameters.empty() && IsExecutableFile(file)) {
+        std::vector<std::string> args;
+        std::size_t i = 0;
+        while (i < parameters.size()) {
+            while (i < parameters.size() && parameters[i] == ' ') ++i;
+            std::size_t end = parameters.find(' ', i);
+            if (end == std::string::npos) end = parameters.size();
+            if (end > i) args.push_back(parameters.substr(i, end - i));
+            i = end;
+        }
+        std::string path = file.find('/') == std::string::npos ? "./" + file : file;
+        pid = Spawn(path, args, false);
+    } else {
+        pid = Spawn("xdg-open", {file}, true);
+    }
+    if (pid < 0) return false;
+    // Reap the child in the background so the frame loop never waits for it.
+    std::thread([pid] { Wait(pid); }).detach();
+    return true;
+}
+
+}  // namespace rv::platform

@@ -1,0 +1,66 @@
+#include "platform/text.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+namespace rv::platform {
+
+namespace {
+
+bool IsAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+// One converter per direction, opened on first use (the engine is
+// single-threaded; thread_local keeps a stray thread safe all the same).
+std::string Convert(std::string_view in, bool toUtf8Direction) {
+    if (IsAscii(in)) return std::string(in);
+    struct Handle {
+        iconv_t cd;
+        Handle(const char* t, const char* f) : cd(iconv_open(t, f)) {}
+        ~Handle() {
+            if (cd != iconv_t(-1)) iconv_close(cd);
+        }
+    };
+    thread_local Handle toUtf8("UTF-8", "CP932");
+    thread_local Handle toCp932("CP932", "UTF-8");
+    iconv_t cd = toUtf8Direction ? toUtf8.cd : toCp932.cd;
+    if (cd == iconv_t(-1)) return std::string(in);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+
+    std::string out;
+    out.resize(in.size() * 3 + 4);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char* dst = out.data();
+    size_t dstLeft = out.size();
+    while (srcLeft > 0) {
+        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != size_t(-1)) break;
+        if (errno == E2BIG) {
+            std::size_t used = std::size_t(dst - out.data());
+            out.resize(out.size() * 2);
+            dst = out.data() + used;
+            dstLeft = out.size() - used;
+            continue;
+        }
+        // An invalid or cut-off sequence: one byte becomes '?'.
+        if (dstLeft == 0) continue;
+        *dst++ = '?';
+        --dstLeft;
+        ++src;
+        --srcLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(std::size_t(dst - out.data()));
+    return out;
+}
+
+}  // namespace
+
+std::string Cp932ToUtf8(std::string_view cp932) { return Convert(cp932, true); }
+std::string Utf8ToCp932(std::string_view utf8) { return Convert(utf8, false); }
+
+}  // namespace rv::platform

@@ -1,0 +1,21 @@
+// CP932 (Shift-JIS) text and UTF-8. Inside the engine every text is CP932;
+// UTF-8 exists only at the boundary (file names, captions, messages, logs).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/api.h"
+
+namespace rv::platform {
+
+// Bytes that cannot be converted become '?'.
+RV_PLATFORM_API std::string Cp932ToUtf8(std::string_view cp932);
+RV_PLATFORM_API std::string Utf8ToCp932(std::string_view utf8);
+
+// True for a CP932 lead byte (0x81-0x9F, 0xE0-0xFC).
+inline bool IsCp932LeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+}  // namespace rv::platform

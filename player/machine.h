@@ -1,0 +1,122 @@
+// The virtual machine: runs the code records of a ScriptImage one statement
+// at a time. It owns the position and the two stacks; the player owns the
+// wait count, the quit flag and the result register (MachineState) and does
+// the work of call sequences, delete, the frame period and state files
+// (MachineHost).
+//
+// Every index, offset and position a script names is checked against its
+// section; anything outside yields Integer 0 or does nothing, and the run goes
+// on. Nesting of record evaluations is limited (kMaxDepth) so that a script
+// whose records refer to themselves ends its expression instead of the stack.
+//
+// Re-entry: a host call made from inside a statement (a call sequence's
+// method, a state statement) may call JumpToLabel, SetPosition or change the
+// wait count; the statement then finishes from the changed position, and the
+// end-of-run test after it looks at that position.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "contract/value.h"
+#include "player/label_index.h"
+#include "player/machine_host.h"
+#include "player/script_image.h"
+
+namespace rv::player {
+
+class Machine {
+public:
+    static constexpr int kStackSize = 16;
+    static constexpr int32_t kEmptyMarker = -1;  // all bits set
+    static constexpr int kMaxDepth = 1000;
+
+    Machine(MachineState& state, MachineHost& host);
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // Takes the image (not owned; null detaches). The position becomes the
+    // first code record and both stacks are filled with the empty marker.
+    void Attach(ScriptImage* image);
+
+    // From the position, passes every record with statement marker 0,
+    // evaluates the record there and moves one record forward.
+    void Step();
+
+    // The value of a code record: an operator's result, or Integer 0 after a
+    // statement ran. Sets the quit flag when, after a statement, the record at
+    // the position is an end record. The returned Value is canonical (every
+    // payload byte not named by it is zero).
+    Value Evaluate(int32_t record);
+    void Evaluate(int32_t record, Value* out);
+    // The value an operand (kind, value) stands for; canonical.
+    Value EvaluateOperand(int32_t kind, int32_t value);
+    void EvaluateOperand(int32_t kind, int32_t value, Value* out);
+
+    // A code record index. SetPosition ignores an index outside the code.
+    int32_t Position() const { return position_; }
+    void SetPosition(int32_t position);
+
+    // Host operation: pushes the position on the call stack, then jumps to the
+    // first label whose text equals `text`; when there is none, shows the
+    // text and rests on the end record. The wait count becomes 0 either way.
+    void JumpToLabel(const char* text);
+
+    // The stacks, entry 0 the top; kEmptyMarker where nothing is stored.
+    const int32_t* CallStack() const { return callStack_; }
+    const int32_t* LoopStack() const { return loopStack_; }
+
+private:
+    const Record& RecordAt(int32_t index) const {
+        return uint32_t(index) < uint32_t(codeCount_) ? code_[index] : ScriptImage::kEndRecord;
+    }
+
+    void EvaluateRecord(int32_t index, Value& out);
+    void Nested(int32_t index, Value& out);
+    void Operand(int32_t kind, int32_t value, Value& out);
+    void Execute(const Record& r, int32_t index);
+    void Operator(const Record& r, Value& out);
+    bool TextOperator(int32_t opcode, Value& a, Value& b, Value& out);
+    void NumberOperator(int32_t opcode, const Value& a, const Value& b, Value& out);
+    void Store(int32_t opcode, int32_t offset, Value& b);
+    void ReadVariable(int32_t offset, Value& out);
+    void ReadStringConstant(int32_t k, Value& out);
+    void RunCallSequence(int32_t first, Value& out);
+    int32_t ComputedOffset(int32_t record);
+
+    void SkipForward(bool toEndIfOnly);
+    void WalkBackToLoopTest();
+    void Jump(const Record& r, int32_t index, bool gosub);
+    int32_t FindLabel(bool matchOperand, int32_t kind, int32_t value, const char* text, int32_t* stop);
+    void LabelMissing(const char* text, int32_t stop);
+    int32_t EndPosition() const { return firstEnd_; }
+
+    void ResetStacks();
+    static void Push(int32_t* stack, int32_t position);
+    static void Pop(int32_t* stack);
+
+    MachineState& state_;
+    MachineHost& host_;
+    ScriptImage* image_ = nullptr;
+    const Record* code_ = nullptr;
+    int32_t codeCount_ = 0;
+    uint32_t* variables_ = nullptr;
+    uint64_t variableWords_ = 0;
+
+    int32_t position_ = 0;
+    int32_t callStack_[kStackSize];
+    int32_t loopStack_[kStackSize];
+    int depth_ = 0;
+
+    // Built by Attach from records that never change (markers, labels): the
+    // first statement at or after each record, and the label index with the
+    // target of every jump whose operand is a constant.
+    std::vector<int32_t> nextStatement_;
+    LabelIndex labels_;
+    std::vector<int32_t> jumpTargets_;
+    // The first end record: where label searches stop. The end-run statement
+    // can only move it earlier.
+    int32_t firstEnd_ = 0;
+};
+
+}  // namespace rv::player

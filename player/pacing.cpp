@@ -1,0 +1,45 @@
+#include "player/pacing.h"
+
+#include "platform/clock.h"
+
+namespace rv::player {
+
+namespace {
+
+struct PacingState {
+    uint32_t lastFrameEnd = 0;
+    uint32_t remainder = 0;
+    uint32_t frameCounter = 0;
+    uint32_t secondStart = 0;
+};
+
+PacingState pacing;
+
+}  // namespace
+
+bool PaceFrame(int32_t period, int32_t* fps, FramePump& pump) {
+    const uint32_t length = period < 1 ? 1u : uint32_t(period);
+    bool drawSkipped = true;
+    uint32_t now, accumulated;
+    for (;;) {
+        bool pumped = pump.Pump();
+        now = platform::NowMs();
+        accumulated = (now - pacing.lastFrameEnd) * 3u + pacing.remainder;
+        if (accumulated >= length) break;
+        // Milliseconds until the accumulated thirds reach the period.
+        uint32_t missing = (length - accumulated + 2u) / 3u;
+        platform::Sleep(pumped ? 1u : missing);
+        drawSkipped = false;
+    }
+    pacing.lastFrameEnd = now;
+    pacing.remainder = accumulated % length;
+    ++pacing.frameCounter;
+    if (now - pacing.secondStart >= 1000u) {
+        *fps = int32_t(pacing.frameCounter);
+        pacing.frameCounter = 0;
+        pacing.secondStart = now;
+    }
+    return drawSkipped;
+}
+
+}  // namespace rv::player

@@ -1,0 +1,31 @@
+// Frame pacing. Time is kept in thirds of a millisecond with a carried
+// remainder, so the default period of 50 gives exactly 60 frames per second
+// (frames of 17, 17 and 16 ms) with no fractional arithmetic. The pacing state
+// is process-wide: it survives from one run to the next in development mode.
+#pragma once
+
+#include <cstdint>
+
+namespace rv::player {
+
+class FramePump {
+public:
+    // One step of the window's event pump, called at every pacing step; false
+    // when there is nothing to pump (no window), so pacing may sleep the rest
+    // of the frame in one step instead of 1 ms steps.
+    virtual bool Pump() = 0;
+
+protected:
+    ~FramePump() = default;
+};
+
+// Waits until the frame period has passed since the last frame end, pumping
+// once per 1 ms step (one step for the whole wait when nothing was pumped: the
+// frame ends at the same millisecond either way, without a thousand wake-ups
+// a second). Returns the draw-skip flag: true when the frame used up
+// its whole period (no wait was needed). Updates *fps once per whole second.
+// A period below 1 counts as 1 (a third of a millisecond): no division by
+// zero, and a negative period does not make pacing wait for ever.
+bool PaceFrame(int32_t period, int32_t* fps, FramePump& pump);
+
+}  // namespace rv::player
