@@ -90,6 +90,27 @@ TEST_F(BindingTest, DeletedFrameTasksAreReleasedAndCreatedAgain) {
                                                     "Probe released", "Probe destroyed"}));
 }
 
+TEST_F(BindingTest, ShutdownReleasesEveryObjectBeforeDestroyingAny) {
+    for (int k = 0; k < 2; ++k) s_.Do(s_.Create(s_.AddObjectSlot(), probe::kPosition, probe::kProbe, k + 1));
+    test::RunResult r = game_.Play(s_);
+    EXPECT_EQ(r.messages, (std::vector<std::string>{"SetHost", "Probe released", "Probe released", "Probe destroyed",
+                                                    "Probe destroyed"}));
+}
+
+TEST_F(BindingTest, PluginsFindEachOtherByFileNameIgnoringCase) {
+    int32_t slot = s_.AddObjectSlot();
+    s_.Do(s_.Create(slot, probe::kPosition, probe::kPlain, 1));
+    int32_t p = s_.AddObjectSlot();
+    s_.Do(s_.Create(p, probe::kPosition, probe::kProbe, 2));
+    script::Variable out = s_.AddString();
+    for (const char* name : {"PROBE.RVL", "probe.rvl", "Other.rvl"}) {
+        s_.Set(ScriptBuilder::Var(out), s_.MethodCall(p, probe::FindsItself, {s_.Str(name)}));
+        s_.Send(ScriptBuilder::Var(out));
+    }
+    test::RunResult r = game_.Play(s_);
+    EXPECT_EQ(r.sent, (std::vector<std::string>{"1", "1", "0"})) << r.errors;
+}
+
 TEST_F(BindingTest, FailedCreationsShowTheMessageAndEndTheRun) {
     struct Case {
         int32_t position, classId;

@@ -108,6 +108,17 @@ TEST_F(RunTest, WaitCountsAndHostsRestartingAStoppedScript) {
     EXPECT_EQ(r.sent, (std::vector<std::string>{"1", "1", "2", "1", "jumped"})) << r.errors;
 }
 
+TEST_F(RunTest, AJumpToAMissingLabelShowsItAndEndsTheRun) {
+    int32_t p = NewProbe();
+    s_.Do(Call(p, probe::JumpAtUpdate, {s_.Str("nowhere")}));
+    s_.Stop();
+    s_.Send(s_.Str("not reached"));
+    test::RunResult r = game_.Play(s_);
+    EXPECT_TRUE(r.sent.empty());
+    EXPECT_EQ(r.messages, (std::vector<std::string>{"SetHost", "[エラー報告] nowhere", "Probe released",
+                                                    "Probe destroyed"}));
+}
+
 TEST_F(RunTest, FrameTasksRunInPriorityOrder) {
     int32_t a = NewProbe({script::Int(5), s_.Str("a")});
     NewProbe({script::Int(0), s_.Str("b")});

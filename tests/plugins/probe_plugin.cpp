@@ -20,6 +20,7 @@
 //   17 sleeps arg 0 ms (work that overruns a frame on the virtual clock)
 //   18 the millisecond clock                             19 the update log (then cleared)
 //   20 AddFrameTask(own, arg 0) once more
+//   21 1 when CallPluginExport(arg 0, 100) hands out this copy's marker, else 0
 // Constructor arguments: priority (default 50), then a name; a named probe
 // writes its name into the module's update log at every Update.
 // Class 101 "Plain": not a frame task; method 1 answers its ObjectId, 2 the
@@ -111,6 +112,7 @@ public:
             case 18: *r = rv::Value::Integer(int32_t(rv::platform::NowMs())); break;
             case 19: *r = rv::Value::String(updateLog.c_str()); updateLog.clear(); break;
             case 20: host->AddFrameTask(this, Int(args, 0)); *r = rv::Value::Integer(1); break;
+            case 21: *r = rv::Value::Integer(host->CallPluginExport(Text(args, 0).c_str(), 100) == &marker); break;
             default: *r = rv::Value::Integer(0); break;
         }
         return r;
