@@ -1,0 +1,13 @@
+// Asks an X window to close the way a window manager does when the user
+// clicks its close box (WM_DELETE_WINDOW). Kept apart from the tests because
+// Xlib's macros clash with GoogleTest's names.
+#pragma once
+
+#include <string>
+
+namespace rv::test {
+
+// False when the display cannot be opened or the event cannot be sent.
+bool SendCloseRequest(const std::string& display, unsigned long window);
+
+}  // namespace rv::test

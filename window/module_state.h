@@ -1,0 +1,26 @@
+// State of the window plug-in shared by its objects, one per loaded module:
+// the host, the one window object, the focus flag and the log window.
+#pragma once
+
+#include <cstdint>
+
+namespace rv {
+class HostServices;
+}
+
+namespace rv::window {
+
+class MainWindow;
+class LogWindow;
+
+struct ModuleState {
+    HostServices* host = nullptr;    // from export 1, valid for the run
+    MainWindow* current = nullptr;   // the WINDOW object while it exists
+    uint8_t focus = 0;               // 1 while the main window has the keyboard focus
+};
+
+ModuleState& Module();
+// The log window; it is open only while the window object exists.
+LogWindow& Log();
+
+}  // namespace rv::window

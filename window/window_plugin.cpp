@@ -1,0 +1,99 @@
+// Window.rvl: the game window, mouse, keyboard and file drops (WINDOW, which
+// is also the plug-in's service) and a log window (LISTBOX).
+#include "contract/exports.h"
+#include "contract/host_services.h"
+#include "contract/tables.h"
+#include "window/arguments.h"
+#include "window/log_box.h"
+#include "window/log_window.h"
+#include "window/main_window.h"
+#include "window/method_ids.h"
+#include "window/module_state.h"
+
+namespace rv::window {
+
+namespace {
+
+const ClassRecord kClasses[] = {
+    {"WINDOW", kWindowClass},
+    {"LISTBOX", kListBoxClass},
+    {nullptr, 0},
+};
+
+const MethodRecord kMethods[] = {
+    {"Open", kOpen},
+    {"Close", kClose},
+    {"SetWindowName", kSetWindowName},
+    {"CursorX", kCursorX},
+    {"CursorY", kCursorY},
+    {"CursorZ", kCursorZ},
+    {"LeftUp", kLeftUp},
+    {"LeftDown", kLeftDown},
+    {"LeftClick", kLeftClick},
+    {"RightUp", kRightUp},
+    {"RightDown", kRightDown},
+    {"RightClick", kRightClick},
+    {"SetCursor", kSetCursor},
+    {"Active", kActive},
+    {"Put", kPut},
+    {"GetKey", kGetKey},
+    {"GetKeyDown", kGetKeyDown},
+    {"GetKeyUP", kGetKeyUp},
+    {"ShowFps", kShowFps},
+    {"MessageBox", kMessageBox},
+    {"ActiveDrag", kActiveDrag},
+    {"NonActiveDrag", kNonActiveDrag},
+    {"GetDragFileName", kGetDragFileName},
+    {nullptr, 0},
+};
+
+// Destroyed in reverse order at unload: a window object the player never
+// destroyed gives its SDL resources back first.
+ModuleState moduleState;
+LogWindow logWindow;
+struct UnloadGuard {
+    ~UnloadGuard() {
+        if (moduleState.current) moduleState.current->ShutDownPlatform();
+    }
+} unloadGuard;
+
+ScriptObject* CreateWindowObject(ArgumentList* args) {
+    if (moduleState.current) return nullptr;
+    auto* object = new MainWindow();
+    if (ArgumentCount(args) >= 1) {
+        Value width = Argument(args, 0), height = Argument(args, 1);
+        object->SetClientSize(width.ToInteger(), height.ToInteger());
+        object->CreateMainWindow();
+    }
+    if (!moduleState.host) return object;
+    return moduleState.host->AddFrameTask(object, 0);
+}
+
+}  // namespace
+
+ModuleState& Module() { return moduleState; }
+LogWindow& Log() { return logWindow; }
+
+}  // namespace rv::window
+
+RVL_EXPORT(void, 1)(rv::HostServices* host) { rv::window::Module().host = host; }
+
+RVL_EXPORT(const rv::NameIdRecord*, 2)() { return rv::window::kClasses; }
+
+RVL_EXPORT(const rv::NameIdRecord*, 3)() { return rv::window::kMethods; }
+
+RVL_EXPORT(rv::ScriptObject*, 4)(int32_t classId, rv::ArgumentList* args) {
+    try {
+        switch (classId) {
+            case rv::window::kWindowClass: return rv::window::CreateWindowObject(args);
+            case rv::window::kListBoxClass: return new rv::window::LogBox();
+            default: return nullptr;
+        }
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+RVL_EXPORT(void*, 100)() {
+    return static_cast<rv::WindowService*>(rv::window::Module().current);
+}
