@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,15 +16,37 @@ namespace rv::platform {
 
 namespace {
 
-pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments, bool searchPath) {
+// `detached`: the program gets /dev/null for its standard streams, so a
+// program that runs on never holds the player's output open.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments, bool searchPath,
+            bool detached = false) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (detached) {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
     pid_t pid = -1;
-    int rc = searchPath ? posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
-                        : posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    int rc = searchPath ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
+                        : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
+}
+
+// Keeps this library loaded for the rest of the process, so a reaper thread
+// never runs code that the unloading of the player took away.
+void PinThisLibrary() {
+    static const bool pinned = [] {
+        Dl_info info{};
+        return dladdr(reinterpret_cast<void*>(&OpenWithProgram), &info) && info.dli_fname &&
+               dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+    }();
+    (void)pinned;
 }
 
 int Wait(pid_t pid) {
@@ -58,11 +82,12 @@ bool OpenWithProgram(const std::string& file, const std::string& parameters) {
             i = end;
         }
         std::string path = file.find('/') == std::string::npos ? "./" + file : file;
-        pid = Spawn(path, args, false);
+        pid = Spawn(path, args, false, true);
     } else {
-        pid = Spawn("xdg-open", {file}, true);
+        pid = Spawn("xdg-open", {file}, true, true);
     }
     if (pid < 0) return false;
+    PinThisLibrary();
     // Reap the child in the background so the frame loop never waits for it.
     std::thread([pid] { Wait(pid); }).detach();
     return true;

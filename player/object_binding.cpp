@@ -4,6 +4,7 @@
 #include "platform/library.h"
 #include "platform/message.h"
 #include "player/machine.h"
+#include "player/opcodes.h"
 #include "player/script_image.h"
 
 namespace rv::player {
@@ -11,16 +12,7 @@ namespace rv::player {
 namespace {
 
 constexpr const char* kErrorCaption = "エラー報告";
-constexpr int32_t kSlotWords = 4;
-
-// Call-sequence record opcodes.
-enum : int16_t {
-    kFirstArgument = 5,
-    kNextArgument = 6,
-    kEndOfSequence = 7,
-    kMethodCall = 8,
-    kCreate = 10,
-};
+constexpr int32_t kSlotWords = int32_t(ScriptImage::kObjectSlotWords);
 
 }  // namespace
 
@@ -89,29 +81,29 @@ void ObjectBinding::RunCallSequence(int32_t first, Value* result) {
     for (int32_t index = first;; ++index) {
         const Record& record = image_->Call(index);
         switch (record.opcode) {
-            case kFirstArgument: {
+            case call_op::FirstArgument: {
                 Value v = machine_.EvaluateOperand(record.aKind, record.aValue);
                 PushList();
                 lists_[depth_ - 1].push_back(v);
                 break;
             }
-            case kNextArgument: {
+            case call_op::NextArgument: {
                 Value v = machine_.EvaluateOperand(record.aKind, record.aValue);
                 if (depth_ == base) PushList();
                 lists_[depth_ - 1].push_back(v);
                 break;
             }
-            case kMethodCall:
+            case call_op::MethodCall:
                 CallMethod(record.aKind, record.aValue, record.bKind, record.bValue != 0, result);
                 break;
-            case kCreate:
+            case call_op::Create:
                 if (!Create(record.aKind, record.aValue, record.bKind, record.bValue != 0, record.extra)) {
                     depth_ = base;
                     *result = Value::Integer(0);
                     return;
                 }
                 break;
-            case kEndOfSequence:
+            case call_op::EndSequence:
                 // Lists a damaged sequence gathered but never used are dropped.
                 depth_ = base;
                 return;
@@ -170,10 +162,10 @@ bool ObjectBinding::Create(int32_t position, int32_t classId, int32_t slot, bool
 void ObjectBinding::Delete(int32_t kind, int32_t value) {
     if (!image_) return;
     int32_t first, count;
-    if (kind == 6) {
+    if (kind == operand::Object) {
         first = value;
         count = 1;
-    } else if (kind == 8) {
+    } else if (kind == operand::ObjectArray) {
         const Record array = image_->Code(value);
         first = array.aValue;
         count = array.bValue;

@@ -16,7 +16,7 @@ namespace rv::player {
 namespace {
 
 constexpr uint32_t kEndMarker = 0xFFFFFFFFu;
-constexpr int32_t kSlotWords = 4;
+constexpr int32_t kSlotWords = int32_t(ScriptImage::kObjectSlotWords);
 constexpr std::size_t kShortEntryBytes = 16;   // an integer or float entry
 constexpr std::size_t kLongEntryBytes = 268;   // a string or block entry
 constexpr std::size_t kFirstObjectBuffer = 1024;
