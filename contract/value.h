@@ -108,7 +108,11 @@ inline float ParseFloat(const char* s, std::size_t limit) {
     std::size_t n = strnlen(s, limit);
     std::memcpy(copy, s, n);
     copy[n] = 0;
-    return float(std::strtod(copy, nullptr));
+    double d = std::strtod(copy, nullptr);
+    // Out of single-precision range the conversion is undefined; saturate.
+    if (d > 3.4028234663852886e38) return __builtin_inff();
+    if (d < -3.4028234663852886e38) return -__builtin_inff();
+    return float(d);
 }
 }  // namespace value_detail
 

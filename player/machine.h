@@ -6,8 +6,11 @@
 //
 // Every index, offset and position a script names is checked against its
 // section; anything outside yields Integer 0 or does nothing, and the run goes
-// on. Nesting of record evaluations is limited (kMaxDepth) so that a script
-// whose records refer to themselves ends its expression instead of the stack.
+// on. Nesting of record evaluations is limited (kMaxDepth), and so is their
+// number within one statement (kEvaluationBudget), so that records referring
+// to themselves end their expression instead of the stack or the run: past
+// either limit a record yields Integer 0. A compiled script's expressions are
+// trees and stay far below both.
 //
 // Re-entry: a host call made from inside a statement (a call sequence's
 // method, a state statement) may call JumpToLabel, SetPosition or change the
@@ -30,6 +33,7 @@ public:
     static constexpr int kStackSize = 16;
     static constexpr int32_t kEmptyMarker = -1;  // all bits set
     static constexpr int kMaxDepth = 1000;
+    static constexpr int32_t kEvaluationBudget = 1 << 24;
 
     Machine(MachineState& state, MachineHost& host);
     Machine(const Machine&) = delete;
@@ -40,7 +44,8 @@ public:
     void Attach(ScriptImage* image);
 
     // From the position, passes every record with statement marker 0,
-    // evaluates the record there and moves one record forward.
+    // evaluates the record there and moves one record forward. Called by the
+    // main loop only, never from inside a statement.
     void Step();
 
     // The value of a code record: an operator's result, or Integer 0 after a
@@ -71,15 +76,28 @@ private:
         return uint32_t(index) < uint32_t(codeCount_) ? code_[index] : ScriptImage::kEndRecord;
     }
 
-    void EvaluateRecord(int32_t index, Value& out);
     void Nested(int32_t index, Value& out);
+    void NestedForEffect(int32_t index);
+    void OperatorForEffect(const Record& r);
+    void StoreForEffect(const Record& r);
+    bool TextComparison(const Record& r, Value& out);
+    bool PlainText(int32_t kind, int32_t value, const char** text, std::size_t* length) const;
     void Operand(int32_t kind, int32_t value, Value& out);
+    void OtherOperand(int32_t kind, int32_t value, Value& out);
     void Execute(const Record& r, int32_t index);
+    void Statement(const Record& r, int32_t index);
+    void OtherStatement(const Record& r, int32_t index);
+    bool IntegerOperands(const Record& r, Value& out);
+    uint32_t* IntegerEntry(int32_t offset);
     void Operator(const Record& r, Value& out);
+    void GeneralOperator(const Record& r, Value& out);
+    void IndexOperator(const Record& r, Value& out);
     bool TextOperator(int32_t opcode, Value& a, Value& b, Value& out);
     void NumberOperator(int32_t opcode, const Value& a, const Value& b, Value& out);
     void Store(int32_t opcode, int32_t offset, Value& b);
+    void StoreLong(bool assign, uint32_t* entry, Value& b);
     void ReadVariable(int32_t offset, Value& out);
+    void ReadLongVariable(int32_t offset, Value& out);
     void ReadStringConstant(int32_t k, Value& out);
     void RunCallSequence(int32_t first, Value& out);
     int32_t ComputedOffset(int32_t record);
@@ -91,12 +109,18 @@ private:
     void LabelMissing(const char* text, int32_t stop);
     int32_t EndPosition() const { return firstEnd_; }
 
+    void RenewBudget() {
+        if (depth_ == 0) budget_ = kEvaluationBudget;
+    }
     void ResetStacks();
     static void Push(int32_t* stack, int32_t position);
     static void Pop(int32_t* stack);
 
     MachineState& state_;
     MachineHost& host_;
+    // Renewed by every outermost entry. Kept apart from depth_: the two are
+    // changed together, and a combined wide store would stall the next load.
+    int64_t budget_ = kEvaluationBudget;
     ScriptImage* image_ = nullptr;
     const Record* code_ = nullptr;
     int32_t codeCount_ = 0;
@@ -108,9 +132,28 @@ private:
     int32_t loopStack_[kStackSize];
     int depth_ = 0;
 
-    // Built by Attach from records that never change (markers, labels): the
-    // first statement at or after each record, and the label index with the
-    // target of every jump whose operand is a constant.
+    // Statements that Step runs without the general evaluation: the loop
+    // statements, and an if or evaluate statement whose operand is one
+    // integer operator on an integer variable and an integer constant or
+    // variable. Operand offsets are checked against the area when the image
+    // is attached; the variables' type words are checked when the statement
+    // runs, and any other case takes the general path.
+    struct Shortcut {
+        uint8_t kind = 0;
+        uint8_t holds = 0;  // comparisons: bit 0 less, bit 1 equal, bit 2 greater
+        uint8_t bIsVariable = 0;
+        int32_t a = 0;  // variable word offset
+        int32_t b = 0;  // integer constant or variable word offset
+    };
+    void BuildShortcuts();
+    bool ShortcutOperands(const Record& e, Shortcut* s) const;
+    bool RunShortcut(const Shortcut& s);
+
+    // Built by Attach from records that never change (markers, labels and
+    // operators): the shortcuts, the first statement at or after each record,
+    // and the label index with the target of every jump whose operand is a
+    // constant.
+    std::vector<Shortcut> shortcuts_;
     std::vector<int32_t> nextStatement_;
     LabelIndex labels_;
     std::vector<int32_t> jumpTargets_;

@@ -4,6 +4,7 @@
 #include "platform/library.h"
 #include "platform/message.h"
 #include "player/machine.h"
+#include "player/messages.h"
 #include "player/opcodes.h"
 #include "player/script_image.h"
 
@@ -11,7 +12,6 @@ namespace rv::player {
 
 namespace {
 
-constexpr const char* kErrorCaption = "エラー報告";
 constexpr int32_t kSlotWords = int32_t(ScriptImage::kObjectSlotWords);
 
 }  // namespace

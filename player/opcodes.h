@@ -115,6 +115,10 @@ enum : int16_t { RV_CALL_TABLE(RV_ENUM_ENTRY) };
 #undef RV_ENUM_ENTRY
 }  // namespace call_op
 
+// A statement number without meaning, for records that only carry data
+// (the slot range of an object array): run or evaluated, it does nothing.
+constexpr int16_t kDataRecord = 2;
+
 constexpr int16_t kFirstOperator = 100;
 constexpr int16_t kLastOperator = 200;
 constexpr bool IsOperator(int32_t opcode) { return opcode >= kFirstOperator && opcode <= kLastOperator; }

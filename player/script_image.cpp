@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/message.h"
+#include "player/messages.h"
 #include "player/opcodes.h"
 
 namespace rv::player {
@@ -104,7 +105,7 @@ LoadStatus LoadScriptImage(const std::string& path, std::unique_ptr<ScriptImage>
     std::vector<uint8_t> data;
     if (!platform::ReadWholeFile(resolved, &data)) return LoadStatus::Missing;
     LoadStatus status = ReadScriptImage(data.data(), data.size(), out);
-    if (status == LoadStatus::Damaged) platform::ShowMessage("スクリプトファイルが壊れています", "エラー報告");
+    if (status == LoadStatus::Damaged) platform::ShowMessage("スクリプトファイルが壊れています", kErrorCaption);
     return status;
 }
 

@@ -30,6 +30,12 @@ inline void SetFloat(Value& v, float f) {
     v.real = f;
 }
 
+// A Float from stored bits, copied as they are (NaN payloads included).
+inline void SetFloatBits(Value& v, uint32_t bits) {
+    v.type = kFloat;
+    v.integer = int32_t(bits);
+}
+
 // Zeroes what an Integer or Float temporary left undefined.
 inline void Canonicalize(Value& v) {
     if (v.type == kInteger || v.type == kFloat) std::memset(v.bytes + 4, 0, kPayloadSize - 4);

@@ -19,7 +19,7 @@ int32_t ScriptBuilder::AddObjectArray(int32_t count) {
 }
 
 Operand ScriptBuilder::ObjectArray(int32_t firstSlot, int32_t count) {
-    int32_t record = Emit(0, {operand::Object, firstSlot}, {operand::Integer, count}, 0);
+    int32_t record = Emit(kDataRecord, {operand::Object, firstSlot}, {operand::Integer, count}, 0);
     return {operand::ObjectArray, record};
 }
 

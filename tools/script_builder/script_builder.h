@@ -125,7 +125,10 @@ public:
     int32_t CallCount() const { return int32_t(calls_.size()); }
 
     // Layout choices.
-    void SetVariableWords(uint32_t words) { variableWordsOverride_ = words, hasVariableWordsOverride_ = true; }
+    void SetVariableWords(uint32_t words) {
+        variableWordsOverride_ = words;
+        hasVariableWordsOverride_ = true;
+    }
     void SetReservedWord(uint32_t word) { reserved_ = word; }
     void SetMinimumVariableOffset(uint32_t words) { minimumVariableOffset_ = words; }
     // When set (the default), Build adds an end record unless the code already
