@@ -3,16 +3,15 @@
 // results, which the tests read back from the headless runner.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "default/method_ids.h"
+#include "tests/default/stand_in_opener.h"
 #include "tests/support/game_folder.h"
 #include "tools/script_builder/script_builder.h"
 
@@ -221,59 +220,19 @@ TEST_F(DefaultRun, DataListItemsKeepTheirTypesAndClearKeepsTheCapacity) {
         << r.errors;
 }
 
-// A stand-in opener on PATH records its working folder and arguments, then
-// waits to be released: a run that ends while it waits did not wait for it.
+// The stand-in opener is first on PATH for the run.
 class DefaultRunOpenExe : public DefaultRun {
 protected:
-    DefaultRunOpenExe() {
-        tools_.MakeFolder("records");
-        const std::string records = tools_.PathOf("records");
-        tools_.Write("bin/xdg-open",
-                     "#!/bin/sh\n"
-                     // Lets go of the runner's output pipes, which the run's
-                     // reader waits on, as an opener that runs on would.
-                     "exec </dev/null >/dev/null 2>&1\n"
-                     "out=\"" + records + "/$$\"\n"
-                     "printf '%s\\n' \"$(pwd -P)\" \"$@\" > \"$out.part\" && mv \"$out.part\" \"$out.args\"\n"
-                     "i=0\n"
-                     "while [ ! -e \"" + records + "/release\" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n"
-                     "touch \"$out.done\"\n");
-        fs::permissions(tools_.PathOf("bin/xdg-open"), fs::perms::owner_all);
-    }
-    ~DefaultRunOpenExe() override {
-        // Every opener ends before its folder goes away.
-        tools_.Write("records/release", "");
-        WaitFor(".done", Count(".args"));
-    }
     test::RunOptions Options() const {
         test::RunOptions options;
         const char* path = std::getenv("PATH");
-        options.environment["PATH"] = tools_.PathOf("bin") + ":" + (path ? path : "/usr/bin:/bin");
+        options.environment["PATH"] = opener_.BinFolder() + ":" + (path ? path : "/usr/bin:/bin");
         options.timeoutSeconds = 20;
         return options;
     }
-    int Count(const std::string& extension) const {
-        int n = 0;
-        for (const auto& e : fs::directory_iterator(tools_.PathOf("records"))) n += e.path().extension() == extension;
-        return n;
-    }
-    // Waits, with a generous deadline, until `count` records of a kind exist.
-    bool WaitFor(const std::string& extension, int count) const {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (Count(extension) < count) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
-    }
-    std::vector<std::string> Records() const {
-        std::vector<std::string> all;
-        for (const auto& e : fs::directory_iterator(tools_.PathOf("records")))
-            if (e.path().extension() == ".args") all.push_back(tools_.Read("records/" + e.path().filename().string()));
-        return all;
-    }
 
     test::GameFolder tools_;
+    test::StandInOpener opener_{tools_.Path()};
 };
 
 TEST_F(DefaultRunOpenExe, StartsTheFileWithoutAShellAndTheRunGoesOn) {
@@ -286,12 +245,13 @@ TEST_F(DefaultRunOpenExe, StartsTheFileWithoutAShellAndTheRunGoesOn) {
     test::RunResult r = Play(Options());
     // The run ended while the opener still waited.
     EXPECT_EQ(r.sent, (std::vector<std::string>{N(0), N(0), "after three frames"})) << r.errors;
-    ASSERT_TRUE(WaitFor(".args", 1));
-    EXPECT_EQ(Count(".done"), 0);
+    ASSERT_TRUE(opener_.WaitFor(".args", 1));
+    EXPECT_EQ(opener_.Count(".done"), 0);
     // The player works in the game folder; the name keeps its blank and its
     // would-be command as plain text.
-    EXPECT_EQ(Records(), std::vector<std::string>{fs::canonical(game_.Path()).string() +
-                                                  "\n./Docs/Read Me.txt; touch injected\n"});
+    EXPECT_EQ(opener_.Records(), std::vector<std::string>{opener_.BinFolder() + "/xdg-open\n" +
+                                                          fs::canonical(game_.Path()).string() +
+                                                          "\n./Docs/Read Me.txt; touch injected\n"});
     EXPECT_FALSE(game_.Exists("injected"));
 }
 

@@ -3,16 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
 #include "tests/default/default_library.h"
+#include "tests/default/stand_in_opener.h"
 #include "tests/support/game_folder.h"
 
 namespace rv::test {
@@ -208,67 +206,25 @@ TEST_F(SystemFiles, CheckFileResolvesNamesInsideTheGameFolder) {
     }
 }
 
-// A stand-in opener on PATH records its arguments and then waits to be
-// released, so the test sees both what it was given and that the caller did
-// not wait for it.
+// The stand-in opener is first on PATH while a case runs.
 class SystemOpenExe : public SystemFiles {
 protected:
     void SetUp() override {
         SystemFiles::SetUp();
-        records_ = folder_.PathOf("records");
-        folder_.MakeFolder("records");
-        const std::string opener =
-            "#!/bin/sh\n"
-            "out=\"$RV_TEST_OPEN_RECORDS/$$\"\n"
-            "printf '%s\\n' \"$0\" \"$@\" > \"$out.part\" && mv \"$out.part\" \"$out.args\"\n"
-            "i=0\n"
-            "while [ ! -e \"$RV_TEST_OPEN_RECORDS/release\" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n"
-            "touch \"$out.done\"\n";
-        folder_.Write("bin/xdg-open", opener);
-        folder_.Write("game/tool.sh", opener);
-        fs::permissions(folder_.PathOf("bin/xdg-open"), fs::perms::owner_all);
-        fs::permissions(folder_.PathOf("game/tool.sh"), fs::perms::owner_all);
+        opener_ = std::make_unique<StandInOpener>(folder_.Path());
+        opener_->WriteTo(folder_.PathOf("game/tool.sh"));
         const char* path = std::getenv("PATH");
         oldPath_ = path ? path : "";
-        setenv("PATH", (folder_.PathOf("bin") + ":" + oldPath_).c_str(), 1);
-        setenv("RV_TEST_OPEN_RECORDS", records_.c_str(), 1);
+        setenv("PATH", (opener_->BinFolder() + ":" + oldPath_).c_str(), 1);
     }
     void TearDown() override {
-        // Let every opener finish before its folder goes away.
-        folder_.Write("records/release", "");
-        WaitFor(".done", Count(".args"));
+        opener_.reset();
         setenv("PATH", oldPath_.c_str(), 1);
-        unsetenv("RV_TEST_OPEN_RECORDS");
         SystemFiles::TearDown();
     }
 
-    int Count(const std::string& extension) const {
-        int n = 0;
-        for (const auto& e : fs::directory_iterator(records_)) n += e.path().extension() == extension;
-        return n;
-    }
-    // Waits (with a generous deadline) until `count` records of a kind exist.
-    bool WaitFor(const std::string& extension, int count) const {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (Count(extension) < count) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
-    }
-    std::vector<std::string> Records() const {
-        std::vector<std::string> all;
-        for (const auto& e : fs::directory_iterator(records_)) {
-            if (e.path().extension() != ".args") continue;
-            std::ifstream in(e.path());
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            all.push_back(text);
-        }
-        std::sort(all.begin(), all.end());
-        return all;
-    }
-
-    std::string records_, oldPath_;
+    std::unique_ptr<StandInOpener> opener_;
+    std::string oldPath_;
 };
 
 TEST_F(SystemOpenExe, StartsWithoutAShellAndWithoutWaiting) {
@@ -281,17 +237,18 @@ TEST_F(SystemOpenExe, StartsWithoutAShellAndWithoutWaiting) {
     EXPECT_TRUE(IsInteger(Call(*system, kOpenExe, {Str("DOCS\\Read Me.txt; touch injected"), Str("-x")}), 0));
     EXPECT_TRUE(IsInteger(Call(*system, kOpenExe, {Str(url), Str("")}), 0));
     EXPECT_TRUE(IsInteger(Call(*system, kOpenExe, {Str("tool.sh"), Str("one $(touch injected) two")}), 0));
-    ASSERT_TRUE(WaitFor(".args", 3));
+    ASSERT_TRUE(opener_->WaitFor(".args", 3));
     // Every opener is still waiting for its release: the calls returned first.
-    EXPECT_EQ(Count(".done"), 0);
-    const std::string opener = folder_.PathOf("bin/xdg-open");
+    EXPECT_EQ(opener_->Count(".done"), 0);
+    const std::string opener = opener_->BinFolder() + "/xdg-open";
+    const std::string game = fs::canonical(folder_.PathOf("game")).string();
     std::vector<std::string> expected = {
-        "./tool.sh\none\n$(touch\ninjected)\ntwo\n",
-        opener + "\n./docs/Read Me.txt; touch injected\n",
-        opener + "\n" + url + "\n",
+        "./tool.sh\n" + game + "\none\n$(touch\ninjected)\ntwo\n",
+        opener + "\n" + game + "\n./docs/Read Me.txt; touch injected\n",
+        opener + "\n" + game + "\n" + url + "\n",
     };
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Records(), expected);
+    EXPECT_EQ(opener_->Records(), expected);
     EXPECT_FALSE(fs::exists("injected"));
     EXPECT_FALSE(fs::exists(folder_.PathOf("records/injected")));
 }
