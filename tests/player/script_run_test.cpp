@@ -58,6 +58,27 @@ TEST(ScriptRunTest, HandAssembledScriptRunsThroughTheCallbackEntry) {
     EXPECT_EQ(r.exitCode, 0);
 }
 
+TEST(ScriptRunTest, DamagedScriptsEndTheRunCleanly) {
+    const std::string good = HandAssembled();
+    std::string pastEnd = good;
+    pastEnd[27] = '\x7F';  // the code offset points far past the body
+    std::string hostile = good;
+    for (std::size_t at = 28 + 67 * 4 + 512; at + 4 <= hostile.size(); at += 4) hostile[at + 1] = '\x7F';
+    struct Case {
+        std::string file;
+        bool refused;
+    } cases[] = {{good.substr(0, 27), true}, {pastEnd, true}, {good.substr(0, 28), true},
+                 {good.substr(0, good.size() - 30), false}, {hostile, false}};
+    test::ProbeGame game;
+    for (const Case& c : cases) {
+        game.Write("Sorce.rvs", c.file);
+        test::RunResult r = game.Run();
+        EXPECT_EQ(r.exitCode, 0) << r.errors;
+        bool damagedMessage = !r.messages.empty() && r.messages[0] == "[エラー報告] スクリプトファイルが壊れています";
+        EXPECT_EQ(damagedMessage, c.refused) << c.file.size();
+    }
+}
+
 TEST(ScriptRunTest, ArithmeticAndTextRulesReachTheCallback) {
     ScriptBuilder s;
     script::Variable out = s.AddString();
