@@ -109,9 +109,14 @@ inline float ParseFloat(const char* s, std::size_t limit) {
     std::memcpy(copy, s, n);
     copy[n] = 0;
     double d = std::strtod(copy, nullptr);
-    // Out of single-precision range the conversion is undefined; saturate.
-    if (d > 3.4028234663852886e38) return __builtin_inff();
-    if (d < -3.4028234663852886e38) return -__builtin_inff();
+    // Rounded as the hardware rounds, without the undefined conversion of a
+    // double beyond the float range: up to half a step above the largest
+    // float it rounds down to it, from there on to infinity.
+    constexpr double kLargest = 3.4028234663852886e38, kRoundsToInfinity = 3.4028235677973366e38;
+    if (d >= kRoundsToInfinity) return __builtin_inff();
+    if (d <= -kRoundsToInfinity) return -__builtin_inff();
+    if (d > kLargest) return float(kLargest);
+    if (d < -kLargest) return -float(kLargest);
     return float(d);
 }
 }  // namespace value_detail

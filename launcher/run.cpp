@@ -8,7 +8,7 @@ int main() {
     rv::platform::EnterProgramFolder();
     void* player = rv::platform::LoadLibrary("Tavoro.rvl");
     if (!player) return 0;
-    if (auto run = reinterpret_cast<rv::RunExport>(rv::platform::FindExport(player, 2))) run(nullptr);
+    if (auto run = reinterpret_cast<rv::RunExport>(rv::platform::FindExport(player, 2))) run(rv::platform::ProgramModule());
     rv::platform::FreeLibrary(player);
     return 0;
 }

@@ -8,7 +8,7 @@ int main() {
     rv::platform::EnterProgramFolder();
     void* player = rv::platform::LoadLibrary("Tavoro.rvl");
     if (!player) return 0;
-    if (auto develop = reinterpret_cast<rv::DevelopExport>(rv::platform::FindExport(player, 1))) develop(nullptr);
+    if (auto develop = reinterpret_cast<rv::DevelopExport>(rv::platform::FindExport(player, 1))) develop(rv::platform::ProgramModule());
     rv::platform::FreeLibrary(player);
     return 0;
 }

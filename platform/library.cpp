@@ -23,6 +23,8 @@ void* FindExport(void* library, int number) {
     return dlsym(library, symbol);
 }
 
+void* ProgramModule() { return dlopen(nullptr, RTLD_NOW); }
+
 void FreeLibrary(void* library) {
     if (library) dlclose(library);
 }

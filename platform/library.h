@@ -11,5 +11,8 @@ RV_PLATFORM_API void* LoadLibrary(const char* path);
 // The export numbered `number` (symbol rvl_export_<number>), or null.
 RV_PLATFORM_API void* FindExport(void* library, int number);
 RV_PLATFORM_API void FreeLibrary(void* library);
+// The running program's own module: the instance handle the launchers hand
+// to the player.
+RV_PLATFORM_API void* ProgramModule();
 
 }  // namespace rv::platform

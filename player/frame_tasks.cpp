@@ -14,12 +14,10 @@ void FrameTaskList::Insert(const Entry& entry, bool callHook) {
     uint8_t p = entry.priority;
     auto at = std::find_if(entries_.begin(), entries_.end(), [p](const Entry& e) { return e.priority > p; });
     int index = int(at - entries_.begin());
-    if (callHook) {
-        entry.task->OnFrameTaskAdded();
-        // The hook may have changed the list; find the place again.
-        at = std::find_if(entries_.begin(), entries_.end(), [p](const Entry& e) { return e.priority > p; });
-        index = int(at - entries_.begin());
-    }
+    // The place is chosen before the hook runs; tasks the hook registers do
+    // not move it (it only shrinks when the hook removed entries).
+    if (callHook) entry.task->OnFrameTaskAdded();
+    index = std::min(index, int(entries_.size()));
     entries_.insert(entries_.begin() + index, entry);
     if (cursor_ >= 0 && index <= cursor_) ++cursor_;
 }

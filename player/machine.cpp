@@ -459,6 +459,11 @@ bool Machine::TextOperator(int32_t opcode, Value& a, Value& b, Value& out) {
 }
 
 void Machine::NumberOperator(int32_t opcode, const Value& a, const Value& b, Value& out) {
+    // A Block on either side gives 0 before the opcode is looked at.
+    if (a.type == kBlock || b.type == kBlock) {
+        SetInteger(out, 0);
+        return;
+    }
     switch (opcode) {
         case op::Negate: case op::Not: case op::Multiply: case op::Divide: case op::Remainder:
         case op::Add: case op::Subtract: case op::Equal: case op::NotEqual: case op::LessOrEqual:
@@ -468,10 +473,6 @@ void Machine::NumberOperator(int32_t opcode, const Value& a, const Value& b, Val
             platform::ShowMessage("演算子が存在しない", kErrorCaption);
             SetInteger(out, 0);
             return;
-    }
-    if (a.type == kBlock || b.type == kBlock) {
-        SetInteger(out, 0);
-        return;
     }
     if (a.type == kFloat || b.type == kFloat) {
         const float x = FloatOf(a), y = FloatOf(b);
@@ -568,9 +569,12 @@ void Machine::OtherStatement(const Record& r, int32_t index) {
             break;
         }
         case op::EndRun:
-            if (image_ && uint32_t(index) < uint32_t(codeCount_)) {
-                image_->MakeEndRecord(index);
-                firstEnd_ = std::min(firstEnd_, index);
+            // The current record (the statement that runs, also when this
+            // record is reached through an operand) becomes an end record.
+            if (image_ && uint32_t(position_) < uint32_t(codeCount_)) {
+                image_->MakeEndRecord(position_);
+                shortcuts_[std::size_t(position_)] = Shortcut{};
+                firstEnd_ = std::min(firstEnd_, position_);
             }
             break;
         case op::Send:

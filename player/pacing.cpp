@@ -17,19 +17,19 @@ PacingState pacing;
 
 }  // namespace
 
-bool PaceFrame(int32_t period, int32_t* fps, FramePump& pump) {
-    const uint32_t length = period < 1 ? 1u : uint32_t(period);
-    bool drawSkipped = true;
-    uint32_t now, accumulated;
+void PaceFrame(const int32_t& period, int32_t* fps, bool* drawSkipped, FramePump& pump) {
+    *drawSkipped = true;
+    uint32_t now, accumulated, length;
     for (;;) {
         bool pumped = pump.Pump();
         now = platform::NowMs();
+        length = period < 1 ? 1u : uint32_t(period);
         accumulated = (now - pacing.lastFrameEnd) * 3u + pacing.remainder;
         if (accumulated >= length) break;
         // Milliseconds until the accumulated thirds reach the period.
         uint32_t missing = (length - accumulated + 2u) / 3u;
         platform::Sleep(pumped ? 1u : missing);
-        drawSkipped = false;
+        *drawSkipped = false;
     }
     pacing.lastFrameEnd = now;
     pacing.remainder = accumulated % length;
@@ -39,7 +39,6 @@ bool PaceFrame(int32_t period, int32_t* fps, FramePump& pump) {
         pacing.frameCounter = 0;
         pacing.secondStart = now;
     }
-    return drawSkipped;
 }
 
 }  // namespace rv::player

@@ -22,10 +22,13 @@ protected:
 // Waits until the frame period has passed since the last frame end, pumping
 // once per 1 ms step (one step for the whole wait when nothing was pumped: the
 // frame ends at the same millisecond either way, without a thousand wake-ups
-// a second). Returns the draw-skip flag: true when the frame used up
-// its whole period (no wait was needed). Updates *fps once per whole second.
-// A period below 1 counts as 1 (a third of a millisecond): no division by
-// zero, and a negative period does not make pacing wait for ever.
-bool PaceFrame(int32_t period, int32_t* fps, FramePump& pump);
+// a second). *drawSkipped is set when pacing starts and cleared once it had
+// to wait, so it stays set after a frame that used up its whole period; the
+// pump sees it as it changes. `period` (thirds of a millisecond) is read at
+// every step, so a change made while pumping counts at once. Updates *fps
+// once per whole second. A period below 1 counts as 1 (a third of a
+// millisecond): no division by zero, and a negative period does not make
+// pacing wait for ever.
+void PaceFrame(const int32_t& period, int32_t* fps, bool* drawSkipped, FramePump& pump);
 
 }  // namespace rv::player

@@ -64,7 +64,7 @@ void Player::MainLoop() {
         RunScriptSlice();
         if (state_.quit) return;
         if (state_.waitCount > 0) --state_.waitCount;
-        drawSkipped_ = PaceFrame(framePeriod_, &fps_, *this);
+        PaceFrame(framePeriod_, &fps_, &drawSkipped_, *this);
     }
 }
 

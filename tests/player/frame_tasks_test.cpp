@@ -12,14 +12,17 @@ namespace {
 class Task : public ScriptObject {
 public:
     Task(std::string name, std::string* log) : name_(std::move(name)), log_(log) {}
-    void OnFrameTaskAdded() override { *log_ += "+" + name_ + " "; }
+    void OnFrameTaskAdded() override {
+        *log_ += "+" + name_ + " ";
+        if (onAdded) onAdded();
+    }
     void Update() override {
         *log_ += name_ + " ";
         if (onUpdate) onUpdate();
     }
     void Draw() override { *log_ += "d" + name_ + " "; }
     Value* CallMethod(Value* r, int32_t, ArgumentList*) override { return r; }
-    std::function<void()> onUpdate;
+    std::function<void()> onUpdate, onAdded;
 
 private:
     std::string name_;
@@ -50,6 +53,14 @@ TEST_F(FrameTasksTest, PrioritiesAreClampedAndEqualsKeepInsertionOrder) {
     list_.SetPriority(&b_, 5);  // behind the tasks that already have 5
     EXPECT_EQ(RunUpdate(), "e a c b d ");
     EXPECT_EQ(log_.find('+'), std::string::npos) << "re-prioritising calls no hook";
+}
+
+TEST_F(FrameTasksTest, APlaceIsChosenBeforeTheHookRuns) {
+    // a's hook registers b with the same priority: a still takes the place
+    // found before its hook ran, in front of b.
+    a_.onAdded = [&] { list_.Add(&b_, 5); };
+    list_.Add(&a_, 5);
+    EXPECT_EQ(RunUpdate(), "a b ");
 }
 
 TEST_F(FrameTasksTest, DuplicatesRunTwiceAndRemoveTakesTheFirst) {

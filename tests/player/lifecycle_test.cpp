@@ -73,6 +73,13 @@ TEST(LifecycleTest, DevelopmentEntryRemembersChecksAndStartsTools) {
     EXPECT_EQ(game.Read("brontal.log"), "ran\nran\n");
     EXPECT_TRUE(r.messages.empty());
 
+    // A tool that started but crashed counts as run: its check is remembered.
+    game.Write("Gremble", "#!/bin/sh\necho ran >> gremble.log\nkill -9 $$\n");
+    chmod(game.PathOf("Gremble").c_str(), 0755);
+    options.input = "2\ns\ns\nq\n";
+    r = game.Run(options);
+    EXPECT_EQ(game.Read("gremble.log"), "ran\nran\n");
+
     // Without input the dialog ends at once: a headless run never hangs.
     options.input = "";
     r = game.Run(options);

@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
     UnknownOperators, OperatorTest,
     ::testing::Values(OperatorCase{"Opcode100", 100, I(1), I(2), I(0), true},
                       OperatorCase{"Opcode200", 200, S("a"), I(2), I(0), true},
-                      OperatorCase{"BlockDoesNotHideTheMessage", 113, B(), I(2), I(0), true},
+                      OperatorCase{"BlockComesBeforeTheUnknownOperator", 113, B(), I(2), I(0), false},
                       OperatorCase{"AssignToAConstant", op::Assign, I(1), I(2), I(0), true},
                       OperatorCase{"AddToAString", op::AddTo, S("a"), I(2), I(0), true}),
     [](const auto& info) { return Show(info.param); });
@@ -953,10 +953,10 @@ TEST(MachineTest, LabelsWithActiveOperandsAreSearchedInOrder) {
     EXPECT_EQ(log.Lines(), std::vector<std::string>{kObjectReferenced});
 }
 
-// The end-run statement turns its own record into an end record: run as a
-// statement it ends the run; reached through an operand it only moves the
-// place where label searches stop.
-TEST(MachineTest, EndRunMakesItsRecordAnEndRecord) {
+// The end-run statement turns the current record into an end record, so the
+// run ends after the statement that ran it, also when it is reached through
+// an operand.
+TEST(MachineTest, EndRunMakesTheCurrentRecordAnEndRecord) {
     {
         ScriptBuilder b;
         b.Send(b.Str("one"));
@@ -968,23 +968,17 @@ TEST(MachineTest, EndRunMakesItsRecordAnEndRecord) {
         EXPECT_EQ(h.sent, std::vector<std::string>{"one"});
         EXPECT_EQ(h.image->Code(endRun).opcode, op::End);
     }
-    MessageLog log;
     ScriptBuilder b;
     Operand endRun = b.Expr(op::EndRun);
-    b.Goto("later");
-    b.Label("back");
-    b.Do(endRun);
-    b.Send(b.Str("still running"));
-    b.Goto("later");
+    b.Send(b.Str("one"));
+    int32_t outer = b.Do(endRun);
     b.Send(b.Str("never"));
-    b.Label("later");
-    b.Goto("back");
     b.End();
     MachineHarness h(b);
-    h.Run();
-    EXPECT_EQ(h.sent, std::vector<std::string>{"still running"});
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{"[エラー報告] later"});
-    EXPECT_EQ(h.machine.Position(), endRun.value + 1);
+    EXPECT_EQ(h.Run(), 1);
+    EXPECT_EQ(h.sent, std::vector<std::string>{"one"});
+    EXPECT_EQ(h.image->Code(outer).opcode, op::End);
+    EXPECT_EQ(h.image->Code(endRun.value).opcode, op::EndRun);
 }
 
 TEST(MachineTest, SetPositionContinuesFromThereAndIgnoresOtherValues) {

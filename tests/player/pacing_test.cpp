@@ -24,12 +24,18 @@ TEST(PacingTest, DefaultPeriodGivesSixtyFramesPerSecondAndSkipsAfterOverruns) {
     ASSERT_TRUE(platform::IsVirtualClock());
     CountingPump pump;
     int32_t fps = 0;
-    PaceFrame(50, &fps, pump);  // aligns the frame clock
+    bool skipped = false;
+    // Pacing's draw-skip flag as a call's result.
+    auto pace = [&](int32_t period) {
+        PaceFrame(period, &fps, &skipped, pump);
+        return skipped;
+    };
+    pace(50);  // aligns the frame clock
 
     std::vector<uint32_t> lengths;
     uint32_t start = platform::NowMs(), last = start;
     for (int frame = 0; frame < 60; ++frame) {
-        EXPECT_FALSE(PaceFrame(50, &fps, pump)) << "a frame that waited draws";
+        EXPECT_FALSE(pace(50)) << "a frame that waited draws";
         uint32_t now = platform::NowMs();
         lengths.push_back(now - last);
         last = now;
@@ -46,23 +52,24 @@ TEST(PacingTest, DefaultPeriodGivesSixtyFramesPerSecondAndSkipsAfterOverruns) {
     pump.window = false;
     pump.calls = 0;
     start = platform::NowMs();
-    for (int frame = 0; frame < 60; ++frame) EXPECT_FALSE(PaceFrame(50, &fps, pump));
+    for (int frame = 0; frame < 60; ++frame) EXPECT_FALSE(pace(50));
     EXPECT_EQ(platform::NowMs() - start, 1000u);
     EXPECT_EQ(pump.calls, 120);
 
     // Work that overruns the period: pacing does not wait, and says so.
     platform::Sleep(40);
-    EXPECT_TRUE(PaceFrame(50, &fps, pump));
-    EXPECT_FALSE(PaceFrame(50, &fps, pump));
+    EXPECT_TRUE(pace(50));
+    EXPECT_FALSE(pace(50));
 }
 
 TEST(PacingTest, PeriodsBelowOneDoNotDivideByZeroOrHang) {
     CountingPump pump;
     int32_t fps = 0;
+    bool skipped = false;
     for (int32_t period : {0, -5}) {
         uint32_t before = platform::NowMs();
-        PaceFrame(period, &fps, pump);
-        PaceFrame(period, &fps, pump);
+        PaceFrame(period, &fps, &skipped, pump);
+        PaceFrame(period, &fps, &skipped, pump);
         EXPECT_LE(platform::NowMs() - before, 2u) << period;
     }
 }

@@ -35,7 +35,7 @@ int main() {
         std::fprintf(stderr, "RunHeadless: Tavoro.rvl has no export 3\n");
         return 2;
     }
-    run(nullptr, WriteText);
+    run(rv::platform::ProgramModule(), WriteText);
     rv::platform::FreeLibrary(player);
     return 0;
 }
