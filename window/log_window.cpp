@@ -39,7 +39,18 @@ bool Contains(const SDL_Rect& r, int x, int y) { return x >= r.x && y >= r.y && 
 
 bool LogWindow::Open(SDL_Window* owner) {
     if (window_) return true;
-    window_ = SDL_CreateWindow("Log", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kClientWidth, kClientHeight,
+    // Made at its place beside the owner: an X server without a window
+    // manager keeps the place a window was created at.
+    int atX = SDL_WINDOWPOS_CENTERED, atY = SDL_WINDOWPOS_CENTERED;
+    if (owner) {
+        int x = 0, y = 0, w = 0, top = 0, right = 0;
+        SDL_GetWindowPosition(owner, &x, &y);
+        SDL_GetWindowSize(owner, &w, nullptr);
+        SDL_GetWindowBordersSize(owner, &top, nullptr, nullptr, &right);
+        atX = x + w + right;
+        atY = y - top;
+    }
+    window_ = SDL_CreateWindow("Log", atX, atY, kClientWidth, kClientHeight,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_UTILITY | SDL_WINDOW_SKIP_TASKBAR);
     if (!window_) return false;
     id_ = SDL_GetWindowID(window_);
