@@ -34,10 +34,12 @@ void FrameTaskList::Erase(int index) {
 }
 
 bool FrameTaskList::Remove(ScriptObject* task) {
-    int index = Find(task);
-    if (index < 0) return false;
-    Erase(index);
-    return true;
+    bool found = false;
+    for (int index = Find(task); index >= 0; index = Find(task)) {
+        Erase(index);
+        found = true;
+    }
+    return found;
 }
 
 bool FrameTaskList::SetPriority(ScriptObject* task, int32_t priority) {

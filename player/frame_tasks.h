@@ -23,7 +23,9 @@ public:
     // Inserts behind every entry of lower or equal priority (clamped to
     // 0..255), calling OnFrameTaskAdded just before.
     void Add(ScriptObject* task, int32_t priority);
-    // Takes out the first entry holding `task`; false when there is none.
+    // Takes out every entry holding `task` (it may be registered more than
+    // once), so that none is left to call it once it is destroyed; false when
+    // there is none.
     bool Remove(ScriptObject* task);
     // Moves the first entry holding `task` behind the entries of its new
     // priority; false when there is none.

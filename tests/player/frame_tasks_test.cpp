@@ -63,16 +63,27 @@ TEST_F(FrameTasksTest, APlaceIsChosenBeforeTheHookRuns) {
     EXPECT_EQ(RunUpdate(), "a b ");
 }
 
-TEST_F(FrameTasksTest, DuplicatesRunTwiceAndRemoveTakesTheFirst) {
+// A removed task is about to be destroyed: no entry of it may stay behind.
+TEST_F(FrameTasksTest, DuplicatesRunTwiceAndRemoveTakesEveryEntry) {
     list_.Add(&a_, 1);
     list_.Add(&b_, 2);
     list_.Add(&a_, 3);
     EXPECT_EQ(RunUpdate(), "a b a ");
     EXPECT_TRUE(list_.Remove(&a_));
-    EXPECT_EQ(RunUpdate(), "b a ");
-    EXPECT_TRUE(list_.Remove(&a_));
+    EXPECT_EQ(RunUpdate(), "b ");
+    EXPECT_EQ(list_.Size(), 1u);
     EXPECT_FALSE(list_.Remove(&a_));
     EXPECT_FALSE(list_.SetPriority(&a_, 9));
+}
+
+TEST_F(FrameTasksTest, ATaskRegisteredTwiceRemovingItselfEndsThePassCleanly) {
+    list_.Add(&a_, 1);
+    list_.Add(&b_, 2);
+    list_.Add(&a_, 3);
+    list_.Add(&c_, 4);
+    a_.onUpdate = [&] { list_.Remove(&a_); };
+    EXPECT_EQ(RunUpdate(), "a b c ");
+    EXPECT_EQ(RunUpdate(), "b c ");
 }
 
 TEST_F(FrameTasksTest, ChangesDuringAPassNeverBreakIt) {

@@ -154,5 +154,25 @@ TEST_F(RunTest, RemoveFrameTaskReleasesOnceAndDestroys) {
     EXPECT_EQ(r.messages, expected);
 }
 
+// Registered twice, then removed (by the object itself, or by deleting its
+// slot): both entries go before the object is destroyed, and the frames after
+// it call nothing that is gone.
+TEST_F(RunTest, ATaskRegisteredTwiceIsRemovedWhole) {
+    int32_t p = NewProbe();
+    int32_t q = NewProbe();
+    s_.Do(Call(p, probe::AddAgain, {script::Int(200)}));
+    s_.Do(Call(q, probe::AddAgain, {script::Int(200)}));
+    s_.Wait(script::Int(1));
+    SendText(Call(p, probe::RemoveNow));
+    s_.Delete(Operand{player::operand::Object, q});
+    s_.Wait(script::Int(3));
+    s_.Send(s_.Str("end"));
+    test::RunResult r = game_.Play(s_);
+    EXPECT_EQ(r.sent, (std::vector<std::string>{"1", "end"})) << r.errors;
+    std::vector<std::string> expected = {"SetHost", "Probe released", "Probe destroyed", "Probe released",
+                                         "Probe destroyed"};
+    EXPECT_EQ(r.messages, expected);
+}
+
 }  // namespace
 }  // namespace rv
