@@ -84,7 +84,9 @@ void LoadFlagged(const std::string& path, ScriptImage& image) {
     uint8_t* area = image.VariableArea();
     const uint64_t limit = std::min<uint64_t>(stored, image.VariableAreaSize() / 4);
     uint8_t entry[kLongEntryBytes];
-    for (uint64_t word = 0; word < limit;) {
+    // Every word is read only once the entry it belongs to is known to lie
+    // inside the area: first the type word, then the whole entry.
+    for (uint64_t word = 0; word + 2 <= limit;) {
         uint8_t* at = area + word * 4;
         int32_t type = int32_t(WordAt(at + 4));
         bool isShort = type == variable::Integer || type == variable::Float;

@@ -183,23 +183,60 @@ TEST(StateFilesTest, NamesOutsideTheGameFolderAreRefused) {
     EXPECT_FALSE(game.Exists("../outside.raw"));
 }
 
+// Damaged files against both layouts: the variable area first in the body, and
+// last, where a read past the area's end would leave the body. The area ends
+// in a stray word too short for an entry.
 TEST(StateFilesTest, DamagedFilesNeverReadOrWriteOutside) {
     ProbeGame game;
     std::string huge(4, '\xFF');
     std::string records = std::string("\x03\x00\x00\x00", 4);  // count 3 words
     records += std::string(12, 'v') + std::string("\x01\x00\x00\x00\xF0\xFF\xFF\x7F", 8) + "ab";
-    const std::string files[] = {"", "\x01", huge, huge + std::string(50, 'x'), records};
-    for (const std::string& bytes : files) {
-        game.Write("bad.sav", bytes);
-        SaveGame g;
-        g.Keep(0, "kept");
-        for (int16_t opcode : {op::LoadVariables, op::LoadFlaggedVariables, op::LoadVariableBlock, op::LoadObjectStates})
-            g.Statement(opcode, "bad.sav");
-        g.s.Send(g.s.MethodCall(g.slots[0], probe::Saved));
-        test::RunResult r = game.Play(g.s);
-        EXPECT_EQ(r.exitCode, 0) << r.errors;
-        ASSERT_EQ(r.sent.size(), 1u) << r.errors;
+    std::string wholeArea = std::string("\x4C\x00\x00\x00", 4) + std::string(76 * 4, '\x01');  // 76 words
+    const std::string files[] = {"", "\x01", huge, huge + std::string(50, 'x'), records, wholeArea};
+    for (bool variablesLast : {false, true}) {
+        for (const std::string& bytes : files) {
+            game.Write("bad.sav", bytes);
+            SaveGame g;
+            g.s.SetVariablesLast(variablesLast);
+            g.s.AddVariableWords(1);
+            g.s.SetVariableWords(76);
+            g.Keep(0, "kept");
+            for (int16_t opcode :
+                 {op::LoadVariables, op::LoadFlaggedVariables, op::LoadVariableBlock, op::LoadObjectStates})
+                g.Statement(opcode, "bad.sav");
+            g.s.Send(g.s.MethodCall(g.slots[0], probe::Saved));
+            test::RunResult r = game.Play(g.s);
+            EXPECT_EQ(r.exitCode, 0) << r.errors;
+            ASSERT_EQ(r.sent.size(), 1u) << r.errors;
+        }
     }
+}
+
+// The flagged restore walks whole entries only: with the area last in the body
+// and a stray word behind the last entry, it restores what fits and stops.
+TEST(StateFilesTest, FlaggedRestoreStopsAtTheEndOfTheAreaLast) {
+    ProbeGame game;
+    auto build = [](ScriptBuilder& s, Variable* i, Variable* out) {
+        s.SetVariablesLast(true);
+        *i = s.AddInteger(1, 1);
+        *out = s.AddString();
+        s.AddVariableWords(1);
+    };
+    ScriptBuilder save;
+    Variable i, out;
+    build(save, &i, &out);
+    save.Set(ScriptBuilder::Var(i), Int(7));
+    save.Statement(op::SaveState, save.Str("s.sav"));
+    ASSERT_EQ(game.Play(save).exitCode, 0);
+
+    ScriptBuilder load;
+    build(load, &i, &out);
+    load.Statement(op::LoadFlaggedVariables, load.Str("s.sav"));
+    load.Set(ScriptBuilder::Var(out), ScriptBuilder::Var(i));
+    load.Send(ScriptBuilder::Var(out));
+    test::RunResult r = game.Play(load);
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(r.sent, std::vector<std::string>{"7"}) << r.errors;
 }
 
 }  // namespace

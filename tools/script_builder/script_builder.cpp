@@ -60,6 +60,12 @@ Variable ScriptBuilder::AddArray(int32_t type, int32_t count, uint32_t flags) {
 
 void ScriptBuilder::SetVariableWord(int32_t offset, uint32_t word) { variables_.at(std::size_t(offset)) = word; }
 
+int32_t ScriptBuilder::AddVariableWords(int32_t count) {
+    int32_t first = int32_t(variables_.size());
+    variables_.resize(variables_.size() + std::size_t(count), 0);
+    return first;
+}
+
 Operand ScriptBuilder::Element(const Variable& array, Operand index) {
     int16_t opcode = variable::WordsOf(array.type) == variable::kLongWords ? op::TextElement : op::Element;
     int32_t record = Emit(opcode, array.operand(), index, 0);
@@ -122,12 +128,24 @@ Layout ScriptBuilder::ComputeLayout() const {
     std::size_t codeRecords = code_.size();
     if (appendEnd_ && (code_.empty() || code_.back().opcode != op::End)) ++codeRecords;
     l.objectWords = objectWords_;
-    l.variableOffset = std::max(objectWords_, minimumVariableOffset_);
     l.variableWords = hasVariableWordsOverride_ ? variableWordsOverride_ : uint32_t(variables_.size());
-    l.stringOffset = l.variableOffset + uint32_t(variables_.size());
-    l.callOffset = l.stringOffset + uint32_t(strings_.size() * ScriptImage::kStringBytes / 4);
-    l.codeOffset = l.callOffset + uint32_t(calls_.size() * sizeof(Record) / 4);
-    l.bodyWords = l.codeOffset + uint32_t(codeRecords * sizeof(Record) / 4);
+    const uint32_t variableAreaWords = uint32_t(variables_.size());
+    const uint32_t stringWords = uint32_t(strings_.size() * ScriptImage::kStringBytes / 4);
+    const uint32_t callWords = uint32_t(calls_.size() * sizeof(Record) / 4);
+    const uint32_t codeWords = uint32_t(codeRecords * sizeof(Record) / 4);
+    if (variablesLast_) {
+        l.stringOffset = objectWords_;
+        l.callOffset = l.stringOffset + stringWords;
+        l.codeOffset = l.callOffset + callWords;
+        l.variableOffset = std::max(l.codeOffset + codeWords, minimumVariableOffset_);
+        l.bodyWords = l.variableOffset + variableAreaWords;
+        return l;
+    }
+    l.variableOffset = std::max(objectWords_, minimumVariableOffset_);
+    l.stringOffset = l.variableOffset + variableAreaWords;
+    l.callOffset = l.stringOffset + stringWords;
+    l.codeOffset = l.callOffset + callWords;
+    l.bodyWords = l.codeOffset + codeWords;
     return l;
 }
 

@@ -5,7 +5,9 @@
 // index), so no caller counts words or bytes.
 //
 // The body is laid out as: object region, variable area, string constants,
-// call-sequence records, code records. The variable offset is the end of the
+// call-sequence records, code records (or, with SetVariablesLast, the
+// variable area behind the code, where a read past its end leaves the body).
+// The variable offset is the end of the
 // object region unless SetMinimumVariableOffset asks for more; header word 1
 // is the length of the variable area unless SetVariableWords overrides it.
 #pragma once
@@ -67,6 +69,9 @@ public:
     Variable AddArray(int32_t type, int32_t count, uint32_t flags = 0);
     // Entry words, for tests that store unusual values (an unknown type word).
     void SetVariableWord(int32_t offset, uint32_t word);
+    // Zero words appended to the variable area (a tail too short for an
+    // entry); returns the offset of the first.
+    int32_t AddVariableWords(int32_t count);
     static Operand Var(const Variable& v) { return v.operand(); }
     // An index record for element `index` of an array, as a computed
     // variable (kind 9). Short arrays use operator 190, string and block
@@ -131,6 +136,7 @@ public:
     }
     void SetReservedWord(uint32_t word) { reserved_ = word; }
     void SetMinimumVariableOffset(uint32_t words) { minimumVariableOffset_ = words; }
+    void SetVariablesLast(bool last) { variablesLast_ = last; }
     // When set (the default), Build adds an end record unless the code already
     // ends with one.
     void SetAppendEnd(bool append) { appendEnd_ = append; }
@@ -154,6 +160,7 @@ private:
     uint32_t reserved_ = 0;
     uint32_t minimumVariableOffset_ = 0;
     bool appendEnd_ = true;
+    bool variablesLast_ = false;
 };
 
 }  // namespace rv::script
