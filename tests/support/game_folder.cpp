@@ -1,5 +1,7 @@
 #include "tests/support/game_folder.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,6 +26,18 @@ namespace rv::test {
 namespace fs = std::filesystem;
 
 std::string BinDir() { return RV_BIN_DIR; }
+
+std::string SanitizerReport(const std::string& errors) {
+    for (const char* marker : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "WARNING: ThreadSanitizer",
+                               "ERROR: ThreadSanitizer", "runtime error:", "SUMMARY: UndefinedBehaviorSanitizer"}) {
+        std::size_t at = errors.find(marker);
+        if (at == std::string::npos) continue;
+        std::size_t start = errors.rfind('\n', at);
+        start = start == std::string::npos ? 0 : start + 1;
+        return errors.substr(start, errors.find('\n', at) - start);
+    }
+    return "";
+}
 
 GameFolder::GameFolder() {
     std::string base = fs::temp_directory_path().string() + "/rv-game-XXXXXX";
@@ -192,6 +206,13 @@ RunResult GameFolder::Run(const RunOptions& options) const {
     logText << log.rdbuf();
     result.messages = SplitLines(logText.str());
     result.errors = stderrText;
+    std::string report = SanitizerReport(stderrText);
+    EXPECT_EQ(report, "") << "the run of " << options.program << " reported:\n" << stderrText;
+    if (options.expectedExit != RunOptions::kAnyExit) {
+        EXPECT_EQ(result.exitCode, options.expectedExit)
+            << options.program << " ended unexpectedly" << (killed ? " (killed at the time limit)" : "") << ":\n"
+            << stderrText;
+    }
     return result;
 }
 

@@ -24,6 +24,11 @@ struct RunOptions {
     long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes for the run, -1 for none
     std::string program = "RunHeadless";  // the program of the folder to start
     std::string input;                    // standard input of the run
+    // The exit code the test expects; any other exit, and any sanitizer
+    // report on the run's stderr, fails the calling test. kAnyExit leaves the
+    // exit to the test (a sanitizer report still fails it).
+    int expectedExit = 0;
+    static constexpr int kAnyExit = -1000;
 };
 
 class GameFolder {
@@ -51,6 +56,8 @@ public:
     std::string Read(const std::string& relative) const;
     void MakeFolder(const std::string& relative);
 
+    // Runs the folder's program (see RunOptions for how the run's end is
+    // checked).
     RunResult Run(const RunOptions& options = {}) const;
 
 private:
@@ -59,5 +66,8 @@ private:
 
 // Folder of the built program (build/bin).
 std::string BinDir();
+
+// The first line of a sanitizer report in a program's stderr, or empty.
+std::string SanitizerReport(const std::string& errors);
 
 }  // namespace rv::test

@@ -20,4 +20,11 @@ bool SendCloseRequest(const std::string& display, unsigned long window) {
     return sent;
 }
 
+bool DisplayAcceptsClients(const std::string& display) {
+    Display* x = XOpenDisplay(display.c_str());
+    if (!x) return false;
+    XCloseDisplay(x);
+    return true;
+}
+
 }  // namespace rv::test

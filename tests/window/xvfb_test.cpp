@@ -1,7 +1,7 @@
 // Whole runs with a real window: an X server of its own (Xvfb), xdotool,
 // which finds the window, clicks and types the way a user does, and the close
 // request a window manager sends for the close box. Skipped where Xvfb or
-// xdotool is missing.
+// xdotool is missing, except on CI (CI=true), where that is a failure.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -84,7 +84,11 @@ std::string RunProgram(const std::vector<std::string>& args, const std::vector<s
 class XvfbTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        if (!OnPath("Xvfb") || !OnPath("xdotool")) {
+            const char* ci = std::getenv("CI");
+            if (ci && std::string(ci) == "true") FAIL() << "Xvfb or xdotool is not installed on CI";
+            GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        }
         ASSERT_TRUE(std::filesystem::exists(BinDir() + "/Tavoro.rvl"));
         // Xvfb picks a free display number itself and writes it to the pipe.
         int ready[2];
@@ -115,6 +119,11 @@ protected:
         close(ready[0]);
         ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start";
         display_ = ":" + number.substr(0, number.find('\n'));
+        // The display number can come before the server takes clients.
+        deadline = std::chrono::steady_clock::now() + 10s;
+        while (!DisplayAcceptsClients(display_) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(DisplayAcceptsClients(display_)) << "Xvfb takes no clients on " << display_;
     }
 
     void TearDown() override {
@@ -148,7 +157,17 @@ protected:
         return {};
     }
 
-        // A game folder with the player and the window plug-in (position 1).
+        // Ends the script's waiting loop after about 30 s of frames, so that a run
+    // whose window never appears ends on its own.
+    static void FrameLimit(ScriptBuilder& s, const script::Variable& frames) {
+        s.AddTo(ScriptBuilder::Var(frames), script::Int(1));
+        s.If(s.Expr(player::op::Greater, ScriptBuilder::Var(frames), script::Int(1800)));
+        s.Send(s.Str("frame limit"));
+        s.EndRun();
+        s.EndIf();
+    }
+
+    // A game folder with the player and the window plug-in (position 1).
     void Prepare(GameFolder& game, const ScriptBuilder& script) {
         game.AddEngine();
         game.AddPlugin("Window.rvl");
@@ -173,6 +192,7 @@ protected:
 
 TEST_F(XvfbTest, ClicksAndKeysReachTheScript) {
     ScriptBuilder s;
+    script::Variable frames = s.AddInteger();
     int32_t window = s.AddObjectSlot();
     s.Do(s.Create(window, 1, 100, 1, {script::Int(320), script::Int(240)}));
     // Watch the keys from the start, so the first press counts.
@@ -181,6 +201,7 @@ TEST_F(XvfbTest, ClicksAndKeysReachTheScript) {
     s.Send(s.Str("ready"));
     s.Label("loop");
     s.Wait(script::Int(1));
+    FrameLimit(s, frames);
     s.If(s.MethodCall(window, kLeftClick));
     Operand where = s.Expr(player::op::Add, s.Str("click "), s.MethodCall(window, kCursorX));
     where = s.Expr(player::op::Add, where, s.Str(","));
@@ -223,11 +244,13 @@ TEST_F(XvfbTest, ClicksAndKeysReachTheScript) {
 
 TEST_F(XvfbTest, ClosingTheWindowEndsTheRun) {
     ScriptBuilder s;
+    script::Variable frames = s.AddInteger();
     int32_t window = s.AddObjectSlot();
     s.Do(s.Create(window, 1, 100, 1, {script::Int(320), script::Int(240)}));
     s.Send(s.Str("ready"));
     s.Label("loop");
     s.Wait(script::Int(1));
+    FrameLimit(s, frames);
     s.Goto("loop");
     GameFolder game;
     Prepare(game, s);
