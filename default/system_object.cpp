@@ -23,27 +23,38 @@ Value Argument(ArgumentList* args, int32_t index) {
     return args ? *args->Get(&v, index) : v;
 }
 
-// A URL ("https://...", "mailto:...") goes to the opener as it is; every
-// other text names a file of the game folder.
-bool IsUrl(const std::string& text) {
+// The scheme of a URL ("https" of "https://..."), or empty when the text is
+// no URL. A scheme has two or more characters, so "c:..." is never one.
+std::string UrlScheme(const std::string& text) {
     auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     std::size_t colon = text.find(':');
-    // A scheme of two or more characters, so "c:..." is never one.
-    if (colon == std::string::npos || colon < 2 || !letter(text[0])) return false;
+    if (colon == std::string::npos || colon < 2 || !letter(text[0]) || colon + 1 >= text.size()) return "";
     for (std::size_t i = 1; i < colon; ++i) {
         char c = text[i];
-        if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return "";
     }
-    return colon + 1 < text.size();
+    return text.substr(0, colon);
+}
+
+// Web and mail addresses go to the opener as they are. Any other scheme
+// starts nothing: "file:" would open any file of the machine, and other
+// schemes start whatever program claims them.
+bool IsOpenableUrl(const std::string& scheme) {
+    for (const char* allowed : {"http", "https", "mailto"})
+        if (platform::EqualsIgnoringCase(scheme, allowed)) return true;
+    return false;
 }
 
 // Starts the file with its program and does not wait for it. Nothing goes
 // through a shell, so neither text can inject a command. A file name refused
-// by the game folder's rules (absolute, climbing out) opens nothing.
+// by the game folder's rules (absolute, climbing out, leading out through a
+// link) opens nothing.
 void OpenExe(Value file, Value parameters) {
     std::string name = platform::Cp932ToUtf8(file.ToText());
     std::string path;
-    if (IsUrl(name)) {
+    std::string scheme = UrlScheme(name);
+    if (!scheme.empty()) {
+        if (!IsOpenableUrl(scheme)) return;
         path = name;
     } else if (platform::ResolveGamePath(file.text, &path)) {
         // A relative path that starts with "-" must not read as an option.

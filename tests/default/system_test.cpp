@@ -237,7 +237,12 @@ TEST_F(SystemOpenExe, StartsWithoutAShellAndWithoutWaiting) {
     EXPECT_TRUE(IsInteger(Call(*system, kOpenExe, {Str("DOCS\\Read Me.txt; touch injected"), Str("-x")}), 0));
     EXPECT_TRUE(IsInteger(Call(*system, kOpenExe, {Str(url), Str("")}), 0));
     EXPECT_TRUE(IsInteger(Call(*system, kOpenExe, {Str("tool.sh"), Str("one $(touch injected) two")}), 0));
-    ASSERT_TRUE(opener_->WaitFor(".args", 3));
+    // Only web and mail addresses reach the opener; other schemes start nothing.
+    for (const char* refused : {"file:///etc/hostname", "FILE:/etc/passwd", "smb://host/share", "ftp://example.org/",
+                                "javascript:alert(1)", "x-scheme-handler:run"})
+        EXPECT_TRUE(IsInteger(Call(*system, kOpenExe, {Str(refused), Str("")}), 0)) << refused;
+    EXPECT_TRUE(IsInteger(Call(*system, kOpenExe, {Str("MAILTO:someone@example.org"), Str("")}), 0));
+    ASSERT_TRUE(opener_->WaitFor(".args", 4));
     // Every opener is still waiting for its release: the calls returned first.
     EXPECT_EQ(opener_->Count(".done"), 0);
     const std::string opener = opener_->BinFolder() + "/xdg-open";
@@ -246,6 +251,7 @@ TEST_F(SystemOpenExe, StartsWithoutAShellAndWithoutWaiting) {
         "./tool.sh\n" + game + "\none\n$(touch\ninjected)\ntwo\n",
         opener + "\n" + game + "\n./docs/Read Me.txt; touch injected\n",
         opener + "\n" + game + "\n" + url + "\n",
+        opener + "\n" + game + "\nMAILTO:someone@example.org\n",
     };
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(opener_->Records(), expected);
