@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/text.h"
 
@@ -17,40 +21,135 @@ namespace {
 
 unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
-bool Exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = char(Fold(static_cast<unsigned char>(c)));
+    return folded;
 }
 
-// Finds an entry of `folder` equal to `name` ignoring ASCII case; the first in
-// byte order wins so the choice is the same on every machine.
-bool FindIgnoringCase(const std::string& folder, const std::string& name, std::string* found) {
-    std::vector<FolderEntry> entries;
-    if (!ListFolder(folder.empty() ? "." : folder, &entries)) return false;
-    for (const FolderEntry& e : entries) {
-        if (EqualsIgnoringCase(e.name, name)) {
-            *found = e.name;
-            return true;
-        }
+// A folder's entries, by name and by name folded to lower case (the first
+// entry in byte order wins), with whether each is a link. Kept until the
+// folder changes (its modification time) or the engine writes into it.
+struct FolderEntryInfo {
+    std::string name;
+    bool isLink;
+};
+struct FolderIndex {
+    timespec modified;
+    std::unordered_map<std::string, bool> exact;  // name -> is a link
+    std::unordered_map<std::string, FolderEntryInfo> byFoldedName;
+};
+
+struct FolderKey {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FolderKey&) const = default;
+};
+struct FolderKeyHash {
+    std::size_t operator()(const FolderKey& k) const {
+        return std::hash<uint64_t>()(uint64_t(k.inode) * 31u + uint64_t(k.device));
     }
-    return false;
+};
+
+std::mutex folderCacheMutex;
+std::unordered_map<FolderKey, FolderIndex, FolderKeyHash> folderCache;
+
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-}  // namespace
+// A folder changed in the last seconds may change again within the same tick
+// of its modification time, unseen; its listing is not kept.
+bool ChangedLately(const timespec& modified) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - modified.tv_sec < 2;
+}
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Fold(a[i]) != Fold(b[i])) return false;
+bool BuildIndex(const std::string& folder, const timespec& modified, FolderIndex* index) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return false;
+    index->modified = modified;
+    while (dirent* d = readdir(dir)) {
+        std::string n = d->d_name;
+        if (n == "." || n == "..") continue;
+        bool isLink = d->d_type == DT_LNK;
+        if (d->d_type == DT_UNKNOWN) {
+            struct stat st;
+            isLink = lstat((folder + "/" + n).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+        }
+        index->exact.emplace(n, isLink);
+        auto [at, added] = index->byFoldedName.try_emplace(Folded(n), FolderEntryInfo{n, isLink});
+        if (!added && n < at->second.name) at->second = {n, isLink};
+    }
+    closedir(dir);
     return true;
 }
 
-bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
-    return name.size() >= suffix.size() && EqualsIgnoringCase(name.substr(name.size() - suffix.size()), suffix);
+// Finds the entry `name` of `folder`: the exact name when it exists, else the
+// first entry equal to it ignoring ASCII case. False when there is none.
+bool FindEntry(const std::string& folder, const std::string& name, std::string* found, bool* isLink) {
+    const std::string where = folder.empty() ? "." : folder;
+    struct stat st;
+    if (stat(where.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    const FolderKey key{st.st_dev, st.st_ino};
+    std::lock_guard<std::mutex> lock(folderCacheMutex);
+    auto it = folderCache.find(key);
+    const bool fresh = it != folderCache.end() && it->second.modified.tv_sec == st.st_mtim.tv_sec &&
+                       it->second.modified.tv_nsec == st.st_mtim.tv_nsec;
+    FolderIndex uncached;
+    const FolderIndex* index = fresh ? &it->second : nullptr;
+    if (!index) {
+        if (it != folderCache.end()) folderCache.erase(it);
+        const std::string exactPath = folder.empty() ? name : folder + "/" + name;
+        struct stat entry;
+        if (ChangedLately(st.st_mtim) && lstat(exactPath.c_str(), &entry) == 0) {
+            *found = name;
+            *isLink = S_ISLNK(entry.st_mode);
+            return true;
+        }
+        if (!BuildIndex(where, st.st_mtim, &uncached)) return false;
+        if (ChangedLately(st.st_mtim)) index = &uncached;
+        else index = &folderCache.emplace(key, std::move(uncached)).first->second;
+    }
+    if (auto exact = index->exact.find(name); exact != index->exact.end()) {
+        *found = name;
+        *isLink = exact->second;
+        return true;
+    }
+    auto match = index->byFoldedName.find(Folded(name));
+    if (match == index->byFoldedName.end()) return false;
+    *found = match->second.name;
+    *isLink = match->second.isLink;
+    return true;
 }
 
-bool ResolveGamePath(std::string_view engineName, std::string* path) {
-    std::string name = Cp932ToUtf8(engineName);
+// The path with every link followed, absolute; empty when it leads nowhere.
+std::string RealPath(const std::string& path) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return "";
+    std::string result = real;
+    free(real);
+    return result;
+}
+
+// True when the real path `inner` is `outer` or lies inside it.
+bool IsWithin(const std::string& inner, const std::string& outer) {
+    if (inner.empty() || outer.empty()) return false;
+    if (inner == outer || outer == "/") return true;
+    return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 && inner[outer.size()] == '/';
+}
+
+// Whether `path` (relative to the working folder) really lies inside the
+// working folder once every link on the way is followed.
+bool LeadsInside(const std::string& path) { return IsWithin(RealPath(path), RealPath(".")); }
+
+enum class Links { StayInside, Anywhere };
+
+bool Resolve(std::string_view engineName, std::string* path, Links links) {
+    std::string name = Cp932ToFileName(engineName);
     std::replace(name.begin(), name.end(), '\\', '/');
     if (name.empty() || name[0] == '/') return false;
     if (name.size() >= 2 && name[1] == ':') return false;  // a drive letter
@@ -74,15 +173,60 @@ bool ResolveGamePath(std::string_view engineName, std::string* path) {
 
     std::string result;
     for (const std::string& part : parts) {
-        std::string candidate = result.empty() ? part : result + "/" + part;
-        if (!Exists(candidate)) {
-            std::string found;
-            if (FindIgnoringCase(result, part, &found)) candidate = result.empty() ? found : result + "/" + found;
-        }
+        std::string found = part;
+        bool isLink = false;
+        bool exists = FindEntry(result, part, &found, &isLink);
+        std::string candidate = result.empty() ? found : result + "/" + found;
+        if (exists && isLink && links == Links::StayInside && !LeadsInside(candidate)) return false;
         result = std::move(candidate);
     }
     *path = std::move(result);
     return true;
+}
+
+}  // namespace
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Fold(a[i]) != Fold(b[i])) return false;
+    return true;
+}
+
+bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
+    return name.size() >= suffix.size() && EqualsIgnoringCase(name.substr(name.size() - suffix.size()), suffix);
+}
+
+bool ResolveGamePath(std::string_view engineName, std::string* path) {
+    return Resolve(engineName, path, Links::StayInside);
+}
+
+bool ResolveProgramPath(std::string_view engineName, std::string* path) {
+    return Resolve(engineName, path, Links::Anywhere);
+}
+
+bool IsProgramFile(const std::string& path) {
+    // Compared where the file really is, so that a link to the program folder
+    // or to the plug-in folder changes nothing.
+    const std::string folder = RealPath(FolderOf(path));
+    const std::size_t slash = path.rfind('/');
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (folder.empty()) return false;
+    if (folder == RealPath(".")) {
+        for (const char* own : {"Run", "RunDev", "RunHeadless", "Tavoro.rvl", "Hubrel.rvl", "Sorce.rvs", "Brontal",
+                                "Gremble", "PlugIn"})
+            if (EqualsIgnoringCase(file, own)) return true;
+        return EndsWithIgnoringCase(file, ".rvl") || EndsWithIgnoringCase(file, ".so");
+    }
+    std::string plugins;
+    return ResolveProgramPath("PlugIn", &plugins) && IsWithin(folder, RealPath(plugins));
+}
+
+void ForgetFolderListing(const std::string& path) {
+    struct stat st;
+    if (stat(FolderOf(path).c_str(), &st) != 0) return;
+    std::lock_guard<std::mutex> lock(folderCacheMutex);
+    folderCache.erase(FolderKey{st.st_dev, st.st_ino});
 }
 
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>* entries) {
@@ -214,6 +358,7 @@ bool ReplacingFileWriter::Commit() {
     fd_ = -1;
     if (ok) ok = rename(tempPath_.c_str(), path_.c_str()) == 0;
     if (!ok) unlink(tempPath_.c_str());
+    ForgetFolderListing(path_);
     return ok;
 }
 

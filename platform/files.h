@@ -14,12 +14,32 @@ namespace rv::platform {
 
 // Turns an engine name (CP932 bytes, backslash separators, any ASCII case) into
 // a path relative to the working folder: `\` becomes `/`, the text becomes
-// UTF-8, and each component that does not exist exactly is matched against the
+// UTF-8 (a byte that is no CP932 stays distinguishable, see Cp932ToFileName),
+// and each component that does not exist exactly is matched against the
 // folder's entries without regard to ASCII case (the first match in byte order
-// wins). A component that matches nothing is kept as written, so a new file can
-// be created. Empty names, absolute names and names whose `..` would climb out
-// of the working folder are refused: the result is false.
+// wins; listings are cached per folder, see ForgetFolderListing). A component
+// that matches nothing is kept as written, so a new file can be created.
+// Refused (the result is false): empty names, absolute names, names whose `..`
+// would climb out of the working folder, and names that pass through a
+// symbolic link leading out of it (or one that leads nowhere). Links that stay
+// inside work as their targets do.
 RV_PLATFORM_API bool ResolveGamePath(std::string_view engineName, std::string* path);
+
+// ResolveGamePath for the program's own files (the plug-in folder, the
+// compiled script): the same matching, but links are followed wherever they
+// lead, as an installed program's files often are links.
+RV_PLATFORM_API bool ResolveProgramPath(std::string_view engineName, std::string* path);
+
+// True when a path from ResolveGamePath names one of the program's own files:
+// the launchers, the player, the manager, libplatform, the tools, the compiled
+// script, any library beside them, and everything in the plug-in folder.
+// Scripts must never write these.
+RV_PLATFORM_API bool IsProgramFile(const std::string& path);
+
+// Drops the cached listing of the folder that holds `path` (the engine calls
+// it when it writes into that folder). A listing is also read again when the
+// folder's modification time changed.
+RV_PLATFORM_API void ForgetFolderListing(const std::string& path);
 
 struct FolderEntry {
     std::string name;  // file name on disk, UTF-8

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace rv::platform {
 
@@ -14,9 +15,19 @@ bool IsAscii(std::string_view s) {
     return true;
 }
 
+enum class Invalid { Question, Escape };
+
+// The code point U+DC00 + byte, written as UTF-8 would write it.
+void AppendEscape(std::string& out, unsigned char byte) {
+    const unsigned cp = 0xDC00u + byte;
+    out += char(0xE0 | (cp >> 12));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+}
+
 // One converter per direction, opened on first use (the engine is
 // single-threaded; thread_local keeps a stray thread safe all the same).
-std::string Convert(std::string_view in, bool toUtf8Direction) {
+std::string Convert(std::string_view in, bool toUtf8Direction, Invalid invalid = Invalid::Question) {
     if (IsAscii(in)) return std::string(in);
     struct Handle {
         iconv_t cd;
@@ -46,10 +57,24 @@ std::string Convert(std::string_view in, bool toUtf8Direction) {
             dstLeft = out.size() - used;
             continue;
         }
-        // An invalid or cut-off sequence: one byte becomes '?'.
-        if (dstLeft == 0) continue;
-        *dst++ = '?';
-        --dstLeft;
+        // An invalid or cut-off sequence: one byte becomes '?' or its escape.
+        if (dstLeft < 3) {
+            std::size_t used = std::size_t(dst - out.data());
+            out.resize(out.size() * 2 + 3);
+            dst = out.data() + used;
+            dstLeft = out.size() - used;
+        }
+        const unsigned char byte = static_cast<unsigned char>(*src);
+        if (invalid == Invalid::Escape && byte >= 0x80) {
+            std::string escape;
+            AppendEscape(escape, byte);
+            std::memcpy(dst, escape.data(), 3);
+            dst += 3;
+            dstLeft -= 3;
+        } else {
+            *dst++ = '?';
+            --dstLeft;
+        }
         ++src;
         --srcLeft;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -62,5 +87,6 @@ std::string Convert(std::string_view in, bool toUtf8Direction) {
 
 std::string Cp932ToUtf8(std::string_view cp932) { return Convert(cp932, true); }
 std::string Utf8ToCp932(std::string_view utf8) { return Convert(utf8, false); }
+std::string Cp932ToFileName(std::string_view cp932) { return Convert(cp932, true, Invalid::Escape); }
 
 }  // namespace rv::platform

@@ -101,7 +101,7 @@ LoadStatus ReadScriptImage(const uint8_t* file, std::size_t size, std::unique_pt
 LoadStatus LoadScriptImage(const std::string& path, std::unique_ptr<ScriptImage>* out) {
     out->reset();
     std::string resolved;
-    if (!platform::ResolveGamePath(path, &resolved)) resolved = path;
+    if (!platform::ResolveProgramPath(path, &resolved)) resolved = path;
     std::vector<uint8_t> data;
     if (!platform::ReadWholeFile(resolved, &data)) return LoadStatus::Missing;
     LoadStatus status = ReadScriptImage(data.data(), data.size(), out);

@@ -163,6 +163,9 @@ void LoadObjects(const std::string& path, ScriptImage& image, ObjectBinding& obj
 void RunStateFileStatement(int32_t opcode, const char* file, ScriptImage& image, ObjectBinding& objects) {
     std::string path;
     if (!file || !platform::ResolveGamePath(file, &path)) return;
+    // Scripts never overwrite the program itself.
+    const bool writes = opcode == op::SaveVariables || opcode == op::SaveState;
+    if (writes && platform::IsProgramFile(path)) return;
     switch (opcode) {
         case op::SaveVariables: SaveRawBlock(path, image); break;
         case op::LoadVariables: LoadRawBlock(path, image); break;

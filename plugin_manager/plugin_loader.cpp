@@ -13,7 +13,7 @@ Loader::~Loader() { UnloadAll(); }
 bool Loader::LoadAll() {
     std::string folder;
     std::vector<platform::FolderEntry> listing;
-    if (!platform::ResolveGamePath("PlugIn", &folder) || !platform::ListFolder(folder, &listing)) return false;
+    if (!platform::ResolveProgramPath("PlugIn", &folder) || !platform::ListFolder(folder, &listing)) return false;
     bool matched = false;
     for (const platform::FolderEntry& e : listing) {
         if (!platform::EndsWithIgnoringCase(e.name, ".rvl")) continue;

@@ -53,6 +53,24 @@ TEST_F(ResourceStoreTest, PacksComeBeforeDatAndTheFirstPackByNameWins) {
     EXPECT_EQ(store_.GetResourceSize("missing"), 0u);
 }
 
+// Data files reached through links: inside the game folder they are read, a
+// link that leads out of it (a file or the whole dat folder) finds nothing.
+TEST_F(ResourceStoreTest, LinksOutOfTheGameFolderFindNothing) {
+    test::GameFolder outside;
+    outside.Write("secret.txt", "secret");
+    outside.Write("dat/inner.txt", "inner");
+    folder_.Write("dat/real.txt", "real");
+    folder_.Link("real.txt", "dat/inside.txt");
+    folder_.Link(outside.PathOf("secret.txt"), "dat/secret.txt");
+    store_.MountPacks();
+    EXPECT_EQ(Read("inside.txt"), "real");
+    EXPECT_EQ(Read("secret.txt"), "<null>");
+    EXPECT_EQ(store_.GetResourceSize("secret.txt"), 0u);
+    std::filesystem::remove_all(folder_.PathOf("dat"));
+    folder_.Link(outside.PathOf("dat"), "dat");
+    EXPECT_EQ(Read("inner.txt"), "<null>");
+}
+
 TEST_F(ResourceStoreTest, BufferSizesAreFixedPowersOfTwo) {
     struct Case {
         std::size_t bytes;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "tests/player/probe_game.h"
 
@@ -181,6 +182,36 @@ TEST(StateFilesTest, NamesOutsideTheGameFolderAreRefused) {
     EXPECT_EQ(r.sent, std::vector<std::string>{"ran"});
     EXPECT_FALSE(game.Exists("../outside.sav"));
     EXPECT_FALSE(game.Exists("../outside.raw"));
+}
+
+// State statements never replace the program's own files, and never read or
+// write through a link that leads out of the game folder.
+TEST(StateFilesTest, ProgramFilesAndLinksOutAreOffLimits) {
+    ProbeGame game;
+    test::GameFolder outside;
+    SaveGame first;
+    first.Statement(op::SaveState, "outside.sav");
+    ASSERT_EQ(game.Play(first.s).exitCode, 0);
+    std::filesystem::rename(game.PathOf("outside.sav"), outside.PathOf("outside.sav"));
+    game.Link(outside.PathOf("outside.sav"), "linked.sav");
+    game.Link(outside.Path(), "away");
+
+    SaveGame g;
+    g.SetAll(5, "five", 5.5f);
+    for (const char* own : {"Tavoro.rvl", "sorce.RVS", "PlugIn\\Probe.rvl", "RunHeadless", "away\\new.sav"})
+        g.Statement(op::SaveState, own);
+    g.Statement(op::SaveVariables, "hubrel.rvl");
+    g.Statement(op::LoadVariableBlock, "linked.sav");
+    g.Statement(op::SaveState, "linked.sav");
+    g.SendAll();
+    test::RunResult r = game.Play(g.s);
+    EXPECT_EQ(r.sent, std::vector<std::string>{"5 five 5.500000"}) << r.errors;
+    for (const char* link : {"Tavoro.rvl", "Hubrel.rvl", "PlugIn/Probe.rvl", "linked.sav", "away"})
+        EXPECT_TRUE(std::filesystem::is_symlink(game.PathOf(link))) << link;
+    const std::vector<uint8_t> script = g.s.Build();
+    EXPECT_EQ(game.Read("Sorce.rvs"), std::string(script.begin(), script.end()));
+    EXPECT_EQ(game.Read("RunHeadless").substr(0, 4), "\x7F" "ELF");
+    EXPECT_FALSE(outside.Exists("new.sav"));
 }
 
 // Damaged files against both layouts: the variable area first in the body, and
