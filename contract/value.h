@@ -3,6 +3,9 @@
 // library because they live here, inline.
 #pragma once
 
+#include <locale.h>
+
+#include <charconv>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -92,6 +95,10 @@ inline void FormatText(char* payload, const char* format, ...) {
     va_end(args);
 }
 
+// The conversions, in one place. IntegerOf, FloatOf and TextOf give what
+// ToInteger, ToFloat and ToText give, without changing the value; the To
+// forms store the result in place. None depends on the C locale: texts use
+// '.' as the decimal point whatever a plug-in set with setlocale.
 namespace value_detail {
 // atoi without its undefined overflow: the decimal value wrapped to 32 bits.
 inline int32_t ParseInteger(const char* s, std::size_t limit) {
@@ -103,12 +110,20 @@ inline int32_t ParseInteger(const char* s, std::size_t limit) {
     while (i < limit && s[i] >= '0' && s[i] <= '9') n = n * 10u + uint32_t(s[i++] - '0');
     return int32_t(negative ? 0u - n : n);
 }
+
+// The "C" locale, made once per library.
+inline locale_t CLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return c;
+}
+
+// strtod in the "C" locale, rounded to float.
 inline float ParseFloat(const char* s, std::size_t limit) {
     char copy[kPayloadSize + 1];
     std::size_t n = strnlen(s, limit);
     std::memcpy(copy, s, n);
     copy[n] = 0;
-    double d = std::strtod(copy, nullptr);
+    double d = strtod_l(copy, nullptr, CLocale());
     // Rounded as the hardware rounds, without the undefined conversion of a
     // double beyond the float range: up to half a step above the largest
     // float it rounds down to it, from there on to infinity.
@@ -119,75 +134,105 @@ inline float ParseFloat(const char* s, std::size_t limit) {
     if (d < -kLargest) return -float(kLargest);
     return float(d);
 }
+
+// Truncation toward zero; NaN gives 0 and out-of-range floats saturate
+// instead of invoking undefined behaviour.
+inline int32_t TruncateFloat(float f) {
+    if (f != f) return 0;
+    if (f >= 2147483648.0f) return INT32_MAX;
+    if (f <= -2147483648.0f) return INT32_MIN;
+    return int32_t(f);
+}
+
+// "%d" into `out` (at least 12 bytes), zero-terminated; returns the length.
+inline std::size_t FormatInteger(int32_t n, char* out) {
+    char digits[10];
+    std::size_t count = 0;
+    uint32_t u = n < 0 ? 0u - uint32_t(n) : uint32_t(n);
+    do {
+        digits[count++] = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    std::size_t length = 0;
+    if (n < 0) out[length++] = '-';
+    while (count) out[length++] = digits[--count];
+    out[length] = 0;
+    return length;
+}
+
+// "%f" in the "C" locale into `out` (256 bytes), zero-terminated.
+inline void FormatFloat(float f, char* out) {
+    auto [end, error] = std::to_chars(out, out + kMaxTextBytes, double(f), std::chars_format::fixed, 6);
+    *(error == std::errc() ? end : out) = 0;
+}
 }  // namespace value_detail
 
-inline int32_t Value::ToInteger() {
-    switch (type) {
-        case kInteger: return integer;
-        case kFloat: {
-            // Truncation toward zero; out-of-range floats saturate instead of
-            // invoking undefined behaviour.
-            float f = real;
-            int32_t n;
-            if (f != f) n = 0;
-            else if (f >= 2147483648.0f) n = INT32_MAX;
-            else if (f <= -2147483648.0f) n = INT32_MIN;
-            else n = int32_t(f);
-            *this = Integer(n);
-            return n;
-        }
-        case kString: {
-            int32_t n = value_detail::ParseInteger(text, kPayloadSize);
-            *this = Integer(n);
-            return n;
-        }
-        case kBlock: *this = Integer(0); return 0;
-        default: {
-            int32_t n = integer;
-            type = kInteger;
-            return n;
-        }
+inline int32_t IntegerOf(const Value& v) {
+    switch (v.type) {
+        case kInteger: return v.integer;
+        case kFloat: return value_detail::TruncateFloat(v.real);
+        case kString: return value_detail::ParseInteger(v.text, kPayloadSize);
+        case kBlock: return 0;
+        default: return v.integer;
     }
+}
+
+inline float FloatOf(const Value& v) {
+    switch (v.type) {
+        case kInteger: return float(v.integer);
+        case kFloat: return v.real;
+        case kString: return value_detail::ParseFloat(v.text, kPayloadSize);
+        case kBlock: return 0.0f;
+        default: return v.real;
+    }
+}
+
+// The text ToText would give, zero-terminated, at most 255 bytes, living in
+// `v` (a String, which is cut at byte 255 as ToText cuts it) or in `buffer`
+// (256 bytes).
+inline const char* TextOf(Value& v, char* buffer) {
+    switch (v.type) {
+        case kInteger: value_detail::FormatInteger(v.integer, buffer); return buffer;
+        case kFloat: value_detail::FormatFloat(v.real, buffer); return buffer;
+        case kBlock: buffer[0] = 0; return buffer;
+        default: v.text[kMaxTextBytes] = 0; return v.text;
+    }
+}
+
+inline int32_t Value::ToInteger() {
+    const int32_t n = IntegerOf(*this);
+    switch (type) {
+        case kInteger: break;
+        case kFloat:
+        case kString:
+        case kBlock: *this = Integer(n); break;
+        default: type = kInteger; break;  // an unfilled value keeps its payload
+    }
+    return n;
 }
 
 inline float Value::ToFloat() {
+    const float f = FloatOf(*this);
     switch (type) {
-        case kInteger: {
-            float f = float(integer);
-            *this = Float(f);
-            return f;
-        }
-        case kFloat: return real;
-        case kString: {
-            float f = value_detail::ParseFloat(text, kPayloadSize);
-            *this = Float(f);
-            return f;
-        }
-        case kBlock: *this = Float(0.0f); return 0.0f;
-        default: type = kFloat; return real;
+        case kFloat: break;
+        case kInteger:
+        case kString:
+        case kBlock: *this = Float(f); break;
+        default: type = kFloat; break;
     }
+    return f;
 }
 
 inline char* Value::ToText() {
-    switch (type) {
-        case kInteger: {
-            int32_t n = integer;
-            *this = Zero();
-            type = kString;
-            FormatText(text, "%d", n);
-            return text;
-        }
-        case kFloat: {
-            double d = real;
-            *this = Zero();
-            type = kString;
-            FormatText(text, "%f", d);
-            return text;
-        }
-        case kString: text[kMaxTextBytes] = 0; return text;
-        case kBlock: *this = String(""); return text;
-        default: type = kString; text[kMaxTextBytes] = 0; return text;
+    if (type == kString || (type != kInteger && type != kFloat && type != kBlock)) {
+        type = kString;
+        text[kMaxTextBytes] = 0;
+        return text;
     }
+    char buffer[kPayloadSize];
+    TextOf(*this, buffer);
+    *this = String(buffer);
+    return text;
 }
 
 }  // namespace rv

@@ -1,6 +1,5 @@
-// The machine's fast forms of the Value conversions. They give exactly what
-// Value::ToInteger, ToFloat and ToText give, without rebuilding the whole
-// 260-byte record.
+// How the machine builds its temporaries without rebuilding the whole
+// 260-byte record; the conversions are the ones of contract/value.h.
 //
 // Inside the machine an Integer or Float temporary holds only its type and
 // first payload word; the bytes behind are undefined. Strings the machine
@@ -49,60 +48,10 @@ inline void SetString(Value& v, const char* text, std::size_t bound) {
     std::memset(v.text + n, 0, kPayloadSize - n);
 }
 
-// Truncation toward zero; NaN gives 0 and out-of-range values saturate.
-inline int32_t TruncateFloat(float f) {
-    if (f != f) return 0;
-    if (f >= 2147483648.0f) return INT32_MAX;
-    if (f <= -2147483648.0f) return INT32_MIN;
-    return int32_t(f);
-}
-
-inline int32_t IntegerOf(const Value& v) {
-    switch (v.type) {
-        case kInteger: return v.integer;
-        case kFloat: return TruncateFloat(v.real);
-        case kString: return value_detail::ParseInteger(v.text, kPayloadSize);
-        case kBlock: return 0;
-        default: return v.integer;
-    }
-}
-
-inline float FloatOf(const Value& v) {
-    switch (v.type) {
-        case kInteger: return float(v.integer);
-        case kFloat: return v.real;
-        case kString: return value_detail::ParseFloat(v.text, kPayloadSize);
-        case kBlock: return 0.0f;
-        default: return v.real;
-    }
-}
-
-// "%d" into `out` (at least 12 bytes), zero-terminated; returns the length.
-inline std::size_t FormatInteger(int32_t n, char* out) {
-    char digits[10];
-    std::size_t count = 0;
-    uint32_t u = n < 0 ? 0u - uint32_t(n) : uint32_t(n);
-    do {
-        digits[count++] = char('0' + u % 10);
-        u /= 10;
-    } while (u);
-    std::size_t length = 0;
-    if (n < 0) out[length++] = '-';
-    while (count) out[length++] = digits[--count];
-    out[length] = 0;
-    return length;
-}
-
-// The text ToText would give, as a zero-terminated text of at most 255 bytes
-// that lives in `v` or in `buffer` (256 bytes). May cut a String in `v` at
-// byte 255, as ToText does.
-inline const char* TextOf(Value& v, char* buffer) {
-    switch (v.type) {
-        case kInteger: FormatInteger(v.integer, buffer); return buffer;
-        case kFloat: FormatText(buffer, "%f", double(v.real)); return buffer;
-        case kBlock: buffer[0] = 0; return buffer;
-        default: v.text[kMaxTextBytes] = 0; return v.text;
-    }
-}
+// The conversions themselves are Value's own (contract/value.h).
+using rv::FloatOf;
+using rv::IntegerOf;
+using rv::TextOf;
+using rv::value_detail::TruncateFloat;
 
 }  // namespace rv::player::value_ops

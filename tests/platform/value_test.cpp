@@ -4,6 +4,8 @@
 #include <string>
 
 #include "contract/value.h"
+#include "tests/support/ci.h"
+#include "tests/support/comma_locale.h"
 
 namespace rv {
 namespace {
@@ -29,6 +31,39 @@ TEST(ValueTest, ToTextFollowsTheConversionTable) {
         EXPECT_STREQ(v.ToText(), c.text);
         EXPECT_EQ(v.type, kString) << c.text;
     }
+}
+
+// Float texts are those of "%f" in the "C" locale, for every kind of float.
+TEST(ValueTest, FloatTextsAreThoseOfPrintf) {
+    const float cases[] = {0.0f, -0.0f, 1.0f / 128, 0.0000005f, 2.5e-7f, 123456.789f, 3.4028235e38f, -1e-40f,
+                           1e-45f, 16777217.0f, __builtin_inff(), -__builtin_inff(), __builtin_nanf(""),
+                           -__builtin_nanf("")};
+    for (float f : cases) {
+        char expected[512];
+        std::snprintf(expected, sizeof expected, "%f", double(f));
+        Value v = Value::Float(f);
+        EXPECT_STREQ(v.ToText(), expected);
+    }
+}
+
+// A plug-in may set a locale whose decimal point is a comma; texts of floats
+// and floats read from texts keep the '.'.
+TEST(ValueTest, ConversionsDoNotDependOnTheCLocale) {
+    test::CommaDecimalLocale comma;
+    if (!comma.Active()) {
+        if (test::OnCi()) FAIL() << comma.Problem();
+        GTEST_SKIP() << comma.Problem();
+    }
+    char printed[32];
+    std::snprintf(printed, sizeof printed, "%.1f", 1.5);
+    ASSERT_STREQ(printed, "1,5") << "the locale is in effect";
+    Value f = Value::Float(1.5f);
+    EXPECT_STREQ(f.ToText(), "1.500000");
+    Value s = Value::String("2.75");
+    EXPECT_EQ(s.ToFloat(), 2.75f);
+    Value comma25 = Value::String("2,5");
+    EXPECT_EQ(comma25.ToFloat(), 2.0f);
+    EXPECT_EQ(FloatOf(Value::String("-1.25e2")), -125.0f);
 }
 
 TEST(ValueTest, ToIntegerFollowsTheConversionTable) {

@@ -10,6 +10,8 @@
 
 #include "player/opcodes.h"
 #include "tests/player/machine_harness.h"
+#include "tests/support/ci.h"
+#include "tests/support/comma_locale.h"
 
 namespace rv::player {
 namespace {
@@ -194,6 +196,30 @@ INSTANTIATE_TEST_SUITE_P(
                       OperatorCase{"AssignToAConstant", op::Assign, I(1), I(2), I(0), true},
                       OperatorCase{"AddToAString", op::AddTo, S("a"), I(2), I(0), true}),
     [](const auto& info) { return Show(info.param); });
+
+// Script arithmetic is the same whatever locale a plug-in set: texts of
+// floats keep '.', and texts read as floats take '.' only.
+TEST(MachineTest, ArithmeticIgnoresACommaDecimalLocale) {
+    test::CommaDecimalLocale comma;
+    if (!comma.Active()) {
+        if (test::OnCi()) FAIL() << comma.Problem();
+        GTEST_SKIP() << comma.Problem();
+    }
+    ScriptBuilder b;
+    Variable f = b.AddFloat(), t = b.AddString();
+    b.Set(ScriptBuilder::Var(f), b.Str("2.5"));
+    b.AddTo(ScriptBuilder::Var(f), b.Expr(op::Multiply, b.Str("0.5"), Flt(3.0f)));
+    b.Set(ScriptBuilder::Var(t), ScriptBuilder::Var(f));
+    b.Send(ScriptBuilder::Var(t));
+    b.Send(b.Expr(op::Add, b.Str("x"), b.Expr(op::Divide, Flt(1.0f), Int(4))));
+    b.Set(ScriptBuilder::Var(f), b.Str("1,5"));
+    b.Set(ScriptBuilder::Var(t), ScriptBuilder::Var(f));
+    b.Send(ScriptBuilder::Var(t));
+    b.End();
+    MachineHarness h(b);
+    h.Run();
+    EXPECT_EQ(h.sent, (std::vector<std::string>{"4.000000", "x0.250000", "1.000000"}));
+}
 
 // ------------------------------------------------------ canonical values out
 

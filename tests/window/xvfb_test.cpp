@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ci.h"
 #include "tests/support/game_folder.h"
 #include "tests/window/x_close_request.h"
 #include "tools/script_builder/script_builder.h"
@@ -85,8 +86,7 @@ class XvfbTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!OnPath("Xvfb") || !OnPath("xdotool")) {
-            const char* ci = std::getenv("CI");
-            if (ci && std::string(ci) == "true") FAIL() << "Xvfb or xdotool is not installed on CI";
+            if (OnCi()) FAIL() << "Xvfb or xdotool is not installed on CI";
             GTEST_SKIP() << "Xvfb or xdotool is not installed";
         }
         ASSERT_TRUE(std::filesystem::exists(BinDir() + "/Tavoro.rvl"));
