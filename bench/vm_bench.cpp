@@ -137,6 +137,32 @@ void BM_JumpLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_JumpLoop)->Args({1'000'000, 0})->Args({100'000, 1})->Unit(benchmark::kMillisecond);
 
+// One statement of a damaged or hostile script: records that refer to each
+// other so that the expression is a tree far deeper than any budget, where
+// every node turns a float into text or a text into a float (the dearest
+// evaluations). The statement ends at the evaluation budget; its time is
+// what such a script can take from one frame.
+void BM_HostileStatement(benchmark::State& state) {
+    ScriptBuilder b;
+    const int32_t product = b.CodeCount();
+    b.Expr(op::Multiply, Operand{operand::Record, product + 1}, Operand{operand::Record, product + 1});
+    b.Expr(op::Add, b.Str("1.8e19 "), Operand{operand::Record, product});
+    b.Do(Operand{operand::Record, product});
+    b.End();
+    const std::vector<uint8_t> file = b.Build();
+    std::unique_ptr<ScriptImage> image;
+    ReadScriptImage(file.data(), file.size(), &image);
+    MachineState machineState;
+    NullHost host;
+    Machine machine(machineState, host);
+    machine.Attach(image.get());
+    for (auto _ : state) {
+        machine.SetPosition(0);
+        machine.Step();
+    }
+}
+BENCHMARK(BM_HostileStatement)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -13,9 +13,10 @@
 // trees and stay far below both.
 //
 // Re-entry: a host call made from inside a statement (a call sequence's
-// method, a state statement) may call JumpToLabel, SetPosition or change the
-// wait count; the statement then finishes from the changed position, and the
-// end-of-run test after it looks at that position.
+// method, a delete, a state statement: each marked "May move the position")
+// may call JumpToLabel, SetPosition or change the wait count; the statement
+// then finishes from the changed position, and the end-of-run test after it
+// looks at that position.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,10 @@ public:
     static constexpr int kStackSize = 16;
     static constexpr int32_t kEmptyMarker = -1;  // all bits set
     static constexpr int kMaxDepth = 1000;
-    static constexpr int32_t kEvaluationBudget = 1 << 24;
+    // Evaluations within one statement: enough for any expression a compiler
+    // writes, and small enough that a damaged script whose records refer to
+    // each other costs at most a few tens of milliseconds of its frame.
+    static constexpr int32_t kEvaluationBudget = 1 << 19;
 
     Machine(MachineState& state, MachineHost& host);
     Machine(const Machine&) = delete;
@@ -72,42 +76,63 @@ public:
     const int32_t* LoopStack() const { return loopStack_; }
 
 private:
+    // Where the work is: machine.cpp holds the entry points (Attach, Step,
+    // the host's jump), machine_evaluation.h the operand and record
+    // evaluation that every part inlines, machine_operators.cpp the
+    // operators, machine_statements.cpp the statements and the control flow,
+    // machine_analysis.cpp what Attach works out once.
     const Record& RecordAt(int32_t index) const {
         return uint32_t(index) < uint32_t(codeCount_) ? code_[index] : ScriptImage::kEndRecord;
     }
 
-    void Nested(int32_t index, Value& out);
-    void NestedForEffect(int32_t index);
-    void OperatorForEffect(const Record& r);
-    void StoreForEffect(const Record& r);
-    bool TextComparison(const Record& r, Value& out);
-    bool PlainText(int32_t kind, int32_t value, const char** text, std::size_t* length) const;
-    void Operand(int32_t kind, int32_t value, Value& out);
-    void OtherOperand(int32_t kind, int32_t value, Value& out);
-    void Execute(const Record& r, int32_t index);
-    void Statement(const Record& r, int32_t index);
-    void OtherStatement(const Record& r, int32_t index);
-    bool IntegerOperands(const Record& r, Value& out);
-    uint32_t* IntegerEntry(int32_t offset);
-    void Operator(const Record& r, Value& out);
-    void GeneralOperator(const Record& r, Value& out);
-    void IndexOperator(const Record& r, Value& out);
-    bool TextOperator(int32_t opcode, Value& a, Value& b, Value& out);
-    void NumberOperator(int32_t opcode, const Value& a, const Value& b, Value& out);
-    void Store(int32_t opcode, int32_t offset, Value& b);
-    void StoreLong(bool assign, uint32_t* entry, Value& b);
+    // Evaluation (machine_evaluation.h). Every evaluation that can lead back
+    // into itself passes EvaluateRecord, EvaluateRecordForEffect or
+    // RunCallSequence, which keep the nesting and the statement's budget.
+    void EvaluateRecord(int32_t index, Value& out);
+    void EvaluateRecordForEffect(int32_t index);
+    void ValueOfOperand(int32_t kind, int32_t value, Value& out);
     void ReadVariable(int32_t offset, Value& out);
-    void ReadLongVariable(int32_t offset, Value& out);
+    void ReadTextOrBlockVariable(int32_t offset, Value& out);
     void ReadStringConstant(int32_t k, Value& out);
+    void ObjectAsValue(Value& out);
     void RunCallSequence(int32_t first, Value& out);
     int32_t ComputedOffset(int32_t record);
+    uint32_t* IntegerEntry(int32_t offset);
 
+    // Operators (machine_operators.cpp; the first three inline).
+    void ApplyOperator(const Record& r, Value& out);
+    void ApplyOperatorForEffect(const Record& r);
+    bool ApplyToIntegerVariable(const Record& r, Value& out);
+    void ApplyOperatorToValues(const Record& r, Value& out);
+    void AssignForEffect(const Record& r);
+    void StoreInVariable(int32_t opcode, int32_t offset, Value& b);
+    void StoreTextOrBlock(bool assign, uint32_t* entry, Value& b);
+    void ElementOffset(const Record& r, Value& out);
+    bool CompareTextsInPlace(const Record& r, Value& out);
+    bool TextInPlace(int32_t kind, int32_t value, const char** text, std::size_t* length) const;
+    bool ApplyTextOperator(int32_t opcode, Value& a, Value& b, Value& out);
+    void ApplyNumberOperator(int32_t opcode, const Value& a, const Value& b, Value& out);
+
+    // Statements (machine_statements.cpp; RunStatement inline). `index` is
+    // the statement's record: the position when Step runs it, the operand's
+    // record when an operand reaches it.
+    void RunStatement(const Record& r, int32_t index);
+    void RunStatementOfOperand(const Record& r, int32_t index);
+    void LoopAgain();
+    void RunWait(const Record& r);
+    void RunLoopTest(const Record& r);
+    void RunFramePeriod(const Record& r);
+    void RunStateFileStatement(const Record& r);
+    void RunSend(const Record& r);
+    void MakeCurrentRecordTheEnd();
+    void ReturnFromGosub();
     void SkipForward(bool toEndIfOnly);
     void WalkBackToLoopTest();
     void Jump(const Record& r, int32_t index, bool gosub);
     int32_t FindLabel(bool matchOperand, int32_t kind, int32_t value, const char* text, int32_t* stop);
     void LabelMissing(const char* text, int32_t stop);
     int32_t EndPosition() const { return firstEnd_; }
+    void QuitAtAnEndRecord();
 
     void RenewBudget() {
         if (depth_ == 0) budget_ = kEvaluationBudget;
@@ -132,22 +157,34 @@ private:
     int32_t loopStack_[kStackSize];
     int depth_ = 0;
 
-    // Statements that Step runs without the general evaluation: the loop
-    // statements, and an if or evaluate statement whose operand is one
-    // integer operator on an integer variable and an integer constant or
-    // variable. Operand offsets are checked against the area when the image
-    // is attached; the variables' type words are checked when the statement
-    // runs, and any other case takes the general path.
+    // Statements that Step runs without the general dispatch: the loop
+    // statements and the statements that do nothing, an if statement whose
+    // condition compares an integer variable with an integer constant or
+    // variable, and an evaluate statement that assigns or adds such an operand
+    // to an integer variable. They apply the evaluation's own rules: a
+    // comparison's outcome for each ordering of its operands is taken from the
+    // integer operator itself when the image is attached. Operand offsets are
+    // checked against the area then; the variables' type words are checked
+    // when the statement runs, and any other case is evaluated as usual.
+    enum ShortcutKind : uint8_t {
+        kEvaluateAsUsual, kPassOver, kNothing, kLoopStart, kLoopAgain, kIfCompare, kSetInteger, kAddInteger
+    };
     struct Shortcut {
-        uint8_t kind = 0;
-        uint8_t holds = 0;  // comparisons: bit 0 less, bit 1 equal, bit 2 greater
+        ShortcutKind kind = kEvaluateAsUsual;  // kPassOver: a record with marker 0
+        uint8_t holds = 0;  // comparisons: bit 0 when x < y holds, bit 1 x == y, bit 2 x > y
         uint8_t bIsVariable = 0;
         int32_t a = 0;  // variable word offset
         int32_t b = 0;  // integer constant or variable word offset
     };
+    void AnalyseImage();
     void BuildShortcuts();
     bool ShortcutOperands(const Record& e, Shortcut* s) const;
     bool RunShortcut(const Shortcut& s);
+    void FindConstantJumpTargets();
+
+    // Targets of constant jumps: a label index, or one of these.
+    static constexpr int32_t kNotAJump = -2;
+    static constexpr int32_t kNoLabel = -1;
 
     // Built by Attach from records that never change (markers, labels and
     // operators): the shortcuts, the first statement at or after each record,

@@ -395,8 +395,9 @@ TEST(DamagedScriptTest, AssignmentsOutsideTheAreaDoNothing) {
     EXPECT_EQ(before, after);
 }
 
-// Records that evaluate themselves, directly or in a ring, end at the nesting
-// limit with Integer 0 and the run goes on; so does a chain deeper than it.
+// Records that evaluate themselves, directly, in a ring or in a tree, end at
+// the nesting limit or the statement's evaluation budget with Integer 0 and
+// the run goes on; so does a chain deeper than the nesting limit.
 TEST(DamagedScriptTest, SelfReferencesStopAtTheNestingLimit) {
     QuietMessages quiet;
     ScriptBuilder b;
@@ -407,8 +408,13 @@ TEST(DamagedScriptTest, SelfReferencesStopAtTheNestingLimit) {
     b.Expr(op::Add, Operand{operand::ComputedVariable, ring}, Int(1));
     Operand chain = Int(0);
     for (int i = 0; i < Machine::kMaxDepth + 200; ++i) chain = b.Expr(op::Add, chain, Int(1));
+    // A tree: each record evaluates the other twice, far past any budget.
+    const int32_t tree = b.CodeCount();
+    b.Expr(op::Multiply, Operand{operand::Record, tree + 1}, Operand{operand::Record, tree + 1});
+    b.Expr(op::Add, b.Str("1.8e19 "), Operand{operand::Record, tree});
     b.Do(Operand{operand::Record, self});
     b.Do(Operand{operand::Record, ring});
+    b.Do(Operand{operand::Record, tree});
     b.Send(b.Expr(op::Add, b.Str(""), chain));
     b.Send(b.Str("went on"));
     b.End();
