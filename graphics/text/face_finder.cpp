@@ -75,29 +75,25 @@ FcConfig* FaceFinder::Config() {
 }
 
 std::optional<FaceFile> FaceFinder::Find(const std::string& family, int weight) {
-    if (family.empty()) {
-        std::optional<FaceFile> face = Fallback(weight);
-        if (face) face->fellBack = true;
-        return face;
-    }
     auto key = std::make_pair(family, weight);
-    if (auto known = found_.find(key); known != found_.end()) return known->second;
-    std::optional<FaceFile> face = Match(family, weight, false);
-    if (!face) {
-        face = Fallback(weight);
-        if (face) face->fellBack = true;
+    auto known = found_.find(key);
+    if (known == found_.end()) {
+        std::optional<FaceFile> face;
+        if (!family.empty()) face = Match(family, weight, false);
+        if (!face && (face = Fallback(weight))) face->fellBack = true;
+        known = found_.emplace(key, face).first;
     }
-    found_.emplace(key, face);
-    return face;
+    return known->second;
 }
 
 std::optional<FaceFile> FaceFinder::Fallback(int weight) {
-    auto key = std::make_pair(std::string(), weight);
-    if (auto known = found_.find(key); known != found_.end()) return known->second;
-    std::optional<FaceFile> face = Match(kGuaranteedFamily, weight, false);
-    if (!face) face = Match("", weight, true);
-    found_.emplace(key, face);
-    return face;
+    auto known = fallback_.find(weight);
+    if (known == fallback_.end()) {
+        std::optional<FaceFile> face = Match(kGuaranteedFamily, weight, false);
+        if (!face) face = Match("", weight, true);
+        known = fallback_.emplace(weight, face).first;
+    }
+    return known->second;
 }
 
 std::optional<FaceFile> FaceFinder::Match(const std::string& family, int weight, bool anyFamily) {

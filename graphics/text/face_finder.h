@@ -44,6 +44,7 @@ private:
     _FcConfig* config_ = nullptr;
     bool configTried_ = false;
     std::map<std::pair<std::string, int>, std::optional<FaceFile>> found_;
+    std::map<int, std::optional<FaceFile>> fallback_;
 };
 
 }  // namespace rv::graphics::text
