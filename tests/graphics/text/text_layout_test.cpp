@@ -114,27 +114,25 @@ TEST_F(TextLayoutTest, WordBreakWrapsEnglishAtSpacesWithinTheWidth) {
 }
 
 TEST_F(TextLayoutTest, WordBreakWrapsJapaneseBetweenAnyCharactersButNotBeforeAStop) {
+    struct Case {
+        const char *text, *first, *second;
+    } cases[] = {
+        {"東西南北春夏秋冬山川日月火水木金土天地人", "東西南北春夏秋冬山川", "日月火水木金土天地人"},
+        // A stop that would start a line takes the character before it along;
+        {"東西南北春夏秋冬山川。日月火水", "東西南北春夏秋冬山", "川。日月火水"},
+        // an opening bracket goes to the line of what it opens;
+        {"東西南北春夏秋冬山「川」", "東西南北春夏秋冬山", "「川」"},
+        // an English word after Japanese text moves to the next line whole.
+        {"東西南北春夏秋冬lovely", "東西南北春夏秋冬", "lovely"},
+    };
     // Ten kanji (each a full em wide) fill the width exactly.
     const TextRect rect{0, 0, 10 * 2 * kSize, 0};
-    Lay("東西南北春夏秋冬山川日月火水木金土天地人", rect, kFormatWordBreak | kFormatNoClip);
-    ASSERT_EQ(layout.lines.size(), 2u);
-    EXPECT_EQ(LineText(0), "東西南北春夏秋冬山川");
-    EXPECT_EQ(LineText(1), "日月火水木金土天地人");
-    // A stop that would start a line takes the character before it along;
-    // an opening bracket goes to the line of what it opens.
-    Lay("東西南北春夏秋冬山川。日月火水", rect, kFormatWordBreak | kFormatNoClip);
-    ASSERT_EQ(layout.lines.size(), 2u);
-    EXPECT_EQ(LineText(0), "東西南北春夏秋冬山");
-    EXPECT_EQ(LineText(1), "川。日月火水");
-    Lay("東西南北春夏秋冬山「川」", rect, kFormatWordBreak | kFormatNoClip);
-    ASSERT_EQ(layout.lines.size(), 2u);
-    EXPECT_EQ(LineText(0), "東西南北春夏秋冬山");
-    EXPECT_EQ(LineText(1), "「川」");
-    // An English word after Japanese text moves to the next line whole.
-    Lay("東西南北春夏秋冬lovely", rect, kFormatWordBreak | kFormatNoClip);
-    ASSERT_EQ(layout.lines.size(), 2u);
-    EXPECT_EQ(LineText(0), "東西南北春夏秋冬");
-    EXPECT_EQ(LineText(1), "lovely");
+    for (const Case& c : cases) {
+        Lay(c.text, rect, kFormatWordBreak | kFormatNoClip);
+        ASSERT_EQ(layout.lines.size(), 2u) << c.text;
+        EXPECT_EQ(LineText(0), c.first);
+        EXPECT_EQ(LineText(1), c.second);
+    }
 }
 
 TEST_F(TextLayoutTest, AWordWiderThanTheLineIsCutWhereItPassesTheEdge) {
