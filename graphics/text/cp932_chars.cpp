@@ -1,7 +1,6 @@
 #include "graphics/text/cp932_chars.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "platform/text.h"

@@ -40,9 +40,10 @@ int WeightOf(FT_Face face) {
     return (face->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400;
 }
 
-bool SetScale(FT_Face face, const FontScale& scale) {
+// At 72 dots an inch a point is a pixel.
+void SetScale(FT_Face face, const FontScale& scale) {
     auto fixed = [](double pixels) { return FT_F26Dot6(std::lround(pixels * 64)); };
-    return FT_Set_Char_Size(face, fixed(scale.xPixelsPerEm), fixed(scale.yPixelsPerEm), 72, 72) == 0;
+    FT_Set_Char_Size(face, fixed(scale.xPixelsPerEm), fixed(scale.yPixelsPerEm), 72, 72);
 }
 
 }  // namespace
