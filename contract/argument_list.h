@@ -21,4 +21,14 @@ protected:
     ~ArgumentList() = default;
 };
 
+// Argument `index` of a list that may be null: a missing list, like a missing
+// index, reads as Integer 0. (Helpers, not operations of the interface.)
+inline Value Argument(ArgumentList* args, int32_t index) {
+    Value v = Value::Integer(0);
+    if (args) args->Get(&v, index);
+    return v;
+}
+
+inline int32_t ArgumentCount(ArgumentList* args) { return args ? args->Count() : 0; }
+
 }  // namespace rv

@@ -10,12 +10,6 @@ namespace rv::csv {
 
 namespace {
 
-// A missing argument, like a missing list, reads as Integer 0.
-Value Argument(ArgumentList* args, int32_t index) {
-    Value v = Value::Integer(0);
-    return args ? *args->Get(&v, index) : v;
-}
-
 Value StringOfBytes(std::string_view bytes) {
     Value v = Value::String("");
     std::memcpy(v.text, bytes.data(), bytes.size() < kMaxTextBytes ? bytes.size() : kMaxTextBytes);

@@ -10,12 +10,6 @@ namespace {
 
 constexpr int32_t kDefaultCapacity = 100;
 
-// A missing argument, like a missing list, reads as Integer 0.
-Value Argument(ArgumentList* args, int32_t index) {
-    Value v = Value::Integer(0);
-    return args ? *args->Get(&v, index) : v;
-}
-
 }  // namespace
 
 DataList::DataList(ArgumentList* args) : capacity_(kDefaultCapacity) {

@@ -17,12 +17,6 @@ namespace {
 // One state for the whole plug-in, shared by every System object.
 RandomGenerator generator;
 
-// A missing argument, like a missing list, reads as Integer 0.
-Value Argument(ArgumentList* args, int32_t index) {
-    Value v = Value::Integer(0);
-    return args ? *args->Get(&v, index) : v;
-}
-
 // The scheme of a URL ("https" of "https://..."), or empty when the text is
 // no URL. A scheme has two or more characters, so "c:..." is never one.
 std::string UrlScheme(const std::string& text) {

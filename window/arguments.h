@@ -1,5 +1,5 @@
-// Reading method and constructor arguments: a missing list or index is an
-// integer 0, as the player's own lists answer.
+// Reading method and constructor arguments (the shared helpers of
+// contract/argument_list.h) and answering integers.
 #pragma once
 
 #include "contract/argument_list.h"
@@ -7,13 +7,8 @@
 
 namespace rv::window {
 
-inline Value Argument(ArgumentList* args, int32_t index) {
-    Value v = Value::Integer(0);
-    if (args) args->Get(&v, index);
-    return v;
-}
-
-inline int32_t ArgumentCount(ArgumentList* args) { return args ? args->Count() : 0; }
+using rv::Argument;
+using rv::ArgumentCount;
 
 inline Value* Answer(Value* result, int32_t n) {
     *result = Value::Integer(n);

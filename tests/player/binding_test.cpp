@@ -30,7 +30,7 @@ TEST_F(BindingTest, CreateOnlySequenceYieldsZeroAndACreateRunTwiceKeepsTheFirstO
     s_.Send(s_.Expr(player::op::Add, s_.Str("["), ScriptBuilder::Var(text)));
     s_.Set(ScriptBuilder::Var(text), ScriptBuilder::Var(number));
     s_.Send(ScriptBuilder::Var(text));
-    s_.Set(ScriptBuilder::Var(text), s_.MethodCall(slot, 1));  // the ObjectId of the first creation
+    s_.Set(ScriptBuilder::Var(text), s_.MethodCall(slot, probe::PlainId));  // the ObjectId of the first creation
     s_.Send(ScriptBuilder::Var(text));
     test::RunResult r = game_.Play(s_);
     EXPECT_EQ(r.sent, (std::vector<std::string>{"[", "0", "7"})) << r.errors;
@@ -58,12 +58,12 @@ TEST_F(BindingTest, ArraysCallByIndexAndDeleteEveryElement) {
     script::Variable out = s_.AddString("unchanged");
     for (int k : {2, 1}) {
         s_.Set(ScriptBuilder::Var(i), Int(k));
-        s_.Set(ScriptBuilder::Var(out), s_.MethodCall(first, 1, {}, indexRecord));
+        s_.Set(ScriptBuilder::Var(out), s_.MethodCall(first, probe::PlainId, {}, indexRecord));
         s_.Send(ScriptBuilder::Var(out));
     }
     s_.Delete(s_.ObjectArray(first, 3));
     s_.Set(ScriptBuilder::Var(i), Int(0));
-    s_.Do(s_.MethodCall(first, 1, {}, indexRecord));
+    s_.Do(s_.MethodCall(first, probe::PlainId, {}, indexRecord));
     s_.Delete(ScriptBuilder::Object(first));  // an empty slot: nothing but clearing
     s_.Send(s_.Str("done"));
     test::RunResult r = game_.Play(s_);

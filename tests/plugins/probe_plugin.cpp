@@ -33,8 +33,11 @@
 #include "contract/host_services.h"
 #include "contract/tables.h"
 #include "platform/clock.h"
+#include "tests/plugins/probe_methods.h"
 
 namespace {
+
+namespace probe = rv::test::probe;
 
 rv::HostServices* host = nullptr;
 int marker;
@@ -83,36 +86,36 @@ public:
     void Draw() override { ++draws_; }
     rv::Value* CallMethod(rv::Value* r, int32_t method, rv::ArgumentList* args) override {
         switch (method) {
-            case 1: *r = rv::Value::Integer(updates_); break;
-            case 2: *r = rv::Value::Integer(draws_); break;
-            case 3: *r = rv::Value::Integer(host->IsDrawSkipped() ? 1 : 0); break;
-            case 4: host->SetFrameTaskPriority(this, Int(args, 0)); *r = rv::Value::Integer(1); break;
-            case 5: *r = rv::Value::Integer(host->GetFps()); break;
-            case 6: jumpTo_ = Text(args, 0); *r = rv::Value::Integer(1); break;
-            case 7: setWait_ = true; waitFrames_ = Int(args, 0); *r = rv::Value::Integer(1); break;
-            case 8: removeSelf_ = true; *r = rv::Value::Integer(1); break;
-            case 9: {
+            case probe::Updates: *r = rv::Value::Integer(updates_); break;
+            case probe::Draws: *r = rv::Value::Integer(draws_); break;
+            case probe::DrawSkipped: *r = rv::Value::Integer(host->IsDrawSkipped() ? 1 : 0); break;
+            case probe::SetPriority: host->SetFrameTaskPriority(this, Int(args, 0)); *r = rv::Value::Integer(1); break;
+            case probe::Fps: *r = rv::Value::Integer(host->GetFps()); break;
+            case probe::JumpAtUpdate: jumpTo_ = Text(args, 0); *r = rv::Value::Integer(1); break;
+            case probe::WaitAtUpdate: setWait_ = true; waitFrames_ = Int(args, 0); *r = rv::Value::Integer(1); break;
+            case probe::RemoveAtUpdate: removeSelf_ = true; *r = rv::Value::Integer(1); break;
+            case probe::ReadShared: {
                 const char* data = static_cast<const char*>(host->ReadResourceShared(Text(args, 0).c_str()));
                 *r = data ? rv::Value::String(data) : rv::Value::Integer(0);
                 break;
             }
-            case 10: save_ = Text(args, 0); *r = rv::Value::Integer(1); break;
-            case 11: *r = rv::Value::String(save_.c_str()); break;
-            case 12: *r = rv::Value::Integer(host->RemoveFrameTask(this) ? 0 : 1); return r;
-            case 13: {
+            case probe::KeepSave: save_ = Text(args, 0); *r = rv::Value::Integer(1); break;
+            case probe::Saved: *r = rv::Value::String(save_.c_str()); break;
+            case probe::RemoveNow: *r = rv::Value::Integer(host->RemoveFrameTask(this) ? 0 : 1); return r;
+            case probe::Join: {
                 std::string joined;
                 for (int32_t i = 0; i < args->Count(); ++i) joined += (i ? "|" : "") + Text(args, i);
                 *r = rv::Value::String(joined.c_str());
                 break;
             }
-            case 14: *r = rv::Value::Integer(argumentCount_); break;
-            case 15: *r = rv::Value::Integer(int32_t(host->GetResourceSize(Text(args, 0).c_str()))); break;
-            case 16: *r = rv::Value::Integer(ObjectId); break;
-            case 17: rv::platform::Sleep(uint32_t(Int(args, 0))); *r = rv::Value::Integer(1); break;
-            case 18: *r = rv::Value::Integer(int32_t(rv::platform::NowMs())); break;
-            case 19: *r = rv::Value::String(updateLog.c_str()); updateLog.clear(); break;
-            case 20: host->AddFrameTask(this, Int(args, 0)); *r = rv::Value::Integer(1); break;
-            case 21: *r = rv::Value::Integer(host->CallPluginExport(Text(args, 0).c_str(), 100) == &marker); break;
+            case probe::ArgumentCount: *r = rv::Value::Integer(argumentCount_); break;
+            case probe::ResourceSize: *r = rv::Value::Integer(int32_t(host->GetResourceSize(Text(args, 0).c_str()))); break;
+            case probe::Id: *r = rv::Value::Integer(ObjectId); break;
+            case probe::SleepMs: rv::platform::Sleep(uint32_t(Int(args, 0))); *r = rv::Value::Integer(1); break;
+            case probe::Clock: *r = rv::Value::Integer(int32_t(rv::platform::NowMs())); break;
+            case probe::UpdateLog: *r = rv::Value::String(updateLog.c_str()); updateLog.clear(); break;
+            case probe::AddAgain: host->AddFrameTask(this, Int(args, 0)); *r = rv::Value::Integer(1); break;
+            case probe::FindsItself: *r = rv::Value::Integer(host->CallPluginExport(Text(args, 0).c_str(), 100) == &marker); break;
             default: *r = rv::Value::Integer(0); break;
         }
         return r;
@@ -140,13 +143,14 @@ private:
 class Plain : public rv::ScriptObject {
 public:
     rv::Value* CallMethod(rv::Value* r, int32_t method, rv::ArgumentList* args) override {
-        *r = method == 1 ? rv::Value::Integer(ObjectId) : method == 2 ? rv::Value::String(Text(args, 0).c_str())
-                                                                      : rv::Value::Integer(0);
+        *r = method == probe::PlainId     ? rv::Value::Integer(ObjectId)
+             : method == probe::PlainText ? rv::Value::String(Text(args, 0).c_str())
+                                          : rv::Value::Integer(0);
         return r;
     }
 };
 
-const rv::NameIdRecord classes[] = {{"Probe", 100}, {"Plain", 101}, {nullptr, 0}};
+const rv::NameIdRecord classes[] = {{"Probe", probe::kProbe}, {"Plain", probe::kPlain}, {nullptr, 0}};
 
 }  // namespace
 
@@ -159,12 +163,12 @@ RVL_EXPORT(const rv::NameIdRecord*, 2)() { return classes; }
 
 RVL_EXPORT(rv::ScriptObject*, 4)(int32_t classId, rv::ArgumentList* args) {
     try {
-        if (classId == 100) {
+        if (classId == probe::kProbe) {
             int32_t priority = args->Count() > 0 ? Int(args, 0) : 50;
             std::string name = args->Count() > 1 ? Text(args, 1) : std::string();
             return host->AddFrameTask(new Probe(args->Count(), name), priority);
         }
-        if (classId == 101) return new Plain;
+        if (classId == probe::kPlain) return new Plain;
     } catch (...) {
     }
     return nullptr;
