@@ -40,19 +40,28 @@ void While(ScriptBuilder& b, Operand condition, Body body) {
     b.LoopEnd();
 }
 
+// A machine with a compiled script attached, ready to run.
+struct LoadedScript {
+    explicit LoadedScript(const std::vector<uint8_t>& file) {
+        ReadScriptImage(file.data(), file.size(), &image);
+        machine.Attach(image.get());
+        machineState.quit = false;
+    }
+    std::unique_ptr<ScriptImage> image;
+    MachineState machineState;
+    NullHost host;
+    Machine machine{machineState, host};
+};
+
 // Runs the script to its end as the main loop's slice does, with a callback
 // that takes every String sent.
 void RunScript(benchmark::State& state, const std::vector<uint8_t>& file, int64_t turns) {
     std::size_t sent = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<ScriptImage> image;
-        ReadScriptImage(file.data(), file.size(), &image);
-        MachineState machineState;
-        NullHost host;
-        Machine machine(machineState, host);
-        machine.Attach(image.get());
-        machineState.quit = false;
+        LoadedScript script(file);
+        MachineState& machineState = script.machineState;
+        Machine& machine = script.machine;
         state.ResumeTiming();
         while (machineState.waitCount == 0) {
             machine.Step();
@@ -149,16 +158,10 @@ void BM_HostileStatement(benchmark::State& state) {
     b.Expr(op::Add, b.Str("1.8e19 "), Operand{operand::Record, product});
     b.Do(Operand{operand::Record, product});
     b.End();
-    const std::vector<uint8_t> file = b.Build();
-    std::unique_ptr<ScriptImage> image;
-    ReadScriptImage(file.data(), file.size(), &image);
-    MachineState machineState;
-    NullHost host;
-    Machine machine(machineState, host);
-    machine.Attach(image.get());
+    LoadedScript script(b.Build());
     for (auto _ : state) {
-        machine.SetPosition(0);
-        machine.Step();
+        script.machine.SetPosition(0);
+        script.machine.Step();
     }
 }
 BENCHMARK(BM_HostileStatement)->Unit(benchmark::kMillisecond);
