@@ -19,17 +19,21 @@ PacingState pacing;
 
 void PaceFrame(const int32_t& period, int32_t* fps, bool* drawSkipped, FramePump& pump) {
     *drawSkipped = true;
+    // The virtual clock moves only in sleeps, so there pacing never waits on events.
+    const bool mayWait = !platform::IsVirtualClock();
+    bool pumped = pump.Pump();
     uint32_t now, accumulated, length;
     for (;;) {
-        bool pumped = pump.Pump();
         now = platform::NowMs();
         length = period < 1 ? 1u : uint32_t(period);
         accumulated = (now - pacing.lastFrameEnd) * 3u + pacing.remainder;
         if (accumulated >= length) break;
         // Milliseconds until the accumulated thirds reach the period.
         uint32_t missing = (length - accumulated + 2u) / 3u;
-        platform::Sleep(pumped ? 1u : missing);
         *drawSkipped = false;
+        if (pumped && mayWait && pump.PumpWaiting(missing)) continue;
+        platform::Sleep(pumped ? 1u : missing);
+        pumped = pump.Pump();
     }
     pacing.lastFrameEnd = now;
     pacing.remainder = accumulated % length;

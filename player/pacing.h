@@ -10,25 +10,29 @@ namespace rv::player {
 
 class FramePump {
 public:
-    // One step of the window's event pump, called at every pacing step; false
-    // when there is nothing to pump (no window), so pacing may sleep the rest
-    // of the frame in one step instead of 1 ms steps.
+    // One step of the window's event pump; false when there is nothing to
+    // pump (no window), so pacing may sleep the rest of the frame in one step.
     virtual bool Pump() = 0;
+    // One pump step that first waits up to `ms` milliseconds for an event;
+    // false, having done nothing, when the window offers no such wait.
+    virtual bool PumpWaiting(uint32_t ms) = 0;
 
 protected:
     ~FramePump() = default;
 };
 
-// Waits until the frame period has passed since the last frame end, pumping
-// once per 1 ms step (one step for the whole wait when nothing was pumped: the
-// frame ends at the same millisecond either way, without a thousand wake-ups
-// a second). *drawSkipped is set when pacing starts and cleared once it had
-// to wait, so it stays set after a frame that used up its whole period; the
-// pump sees it as it changes. `period` (thirds of a millisecond) is read at
-// every step, so a change made while pumping counts at once. Updates *fps
-// once per whole second. A period below 1 counts as 1 (a third of a
-// millisecond): no division by zero, and a negative period does not make
-// pacing wait for ever.
+// Waits until the frame period has passed since the last frame end. With a
+// window that can wait for its events, the wait is one pump step per event
+// that arrives and one for the rest of the frame, ending at the millisecond
+// the 1 ms steps would end on; otherwise (and always on the virtual clock)
+// it sleeps in 1 ms steps with one pump each, and in one sleep for the whole
+// wait when nothing was pumped. *drawSkipped is set when pacing starts and
+// cleared once it has to wait, so it stays set after a frame that used up
+// its whole period; the pump sees it as it changes. `period` (thirds of a
+// millisecond) is read at every step, so a change made while pumping counts
+// at once. Updates *fps once per whole second. A period below 1 counts as 1
+// (a third of a millisecond): no division by zero, and a negative period
+// does not make pacing wait for ever.
 void PaceFrame(const int32_t& period, int32_t* fps, bool* drawSkipped, FramePump& pump);
 
 }  // namespace rv::player
