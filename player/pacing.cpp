@@ -19,9 +19,15 @@ PacingState pacing;
 
 void PaceFrame(const int32_t& period, int32_t* fps, bool* drawSkipped, FramePump& pump) {
     *drawSkipped = true;
-    // The virtual clock moves only in sleeps, so there pacing never waits on events.
+    // The frame's first pump step passes its frame boundary. On the real clock
+    // a frame that has to wait takes that step as the wait itself; the virtual
+    // clock moves only in sleeps, so there every step is a pump and a sleep.
     const bool mayWait = !platform::IsVirtualClock();
-    bool pumped = pump.Pump();
+    bool stepped = false, pumped = false;
+    if (!mayWait) {
+        pumped = pump.Pump();
+        stepped = true;
+    }
     uint32_t now, accumulated, length;
     for (;;) {
         now = platform::NowMs();
@@ -31,10 +37,18 @@ void PaceFrame(const int32_t& period, int32_t* fps, bool* drawSkipped, FramePump
         // Milliseconds until the accumulated thirds reach the period.
         uint32_t missing = (length - accumulated + 2u) / 3u;
         *drawSkipped = false;
-        if (pumped && mayWait && pump.PumpWaiting(missing)) continue;
-        platform::Sleep(pumped ? 1u : missing);
-        pumped = pump.Pump();
+        if (mayWait && (pumped || !stepped) && pump.PumpWaiting(missing)) {
+            pumped = stepped = true;
+        } else if (!stepped) {
+            pumped = pump.Pump();
+            stepped = true;
+        } else {
+            platform::Sleep(pumped ? 1u : missing);
+            pumped = pump.Pump();
+        }
     }
+    // A frame that used up its period still passes its boundary.
+    if (!stepped) pump.Pump();
     pacing.lastFrameEnd = now;
     pacing.remainder = accumulated % length;
     ++pacing.frameCounter;

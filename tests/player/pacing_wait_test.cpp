@@ -106,9 +106,9 @@ TEST(PacingWaitTest, QuietFramesKeepTheirLengthsWithOneWaitEach) {
     ArrivingEvents pump;
     Frames frames = PaceFrames(60, pump);
     ExpectOnTheGrid(frames);
-    // Per frame: the pump at its start, then one wait for the rest of it
-    // (the aligning frame may not wait at all).
-    EXPECT_EQ(pump.pumps, 61);
+    // Per frame one step: the wait for the rest of it (the aligning frame may
+    // have had no time left to wait).
+    EXPECT_LE(pump.pumps, 1);
     EXPECT_GE(pump.waits, 60);
     EXPECT_LE(pump.waits, 61);
 }
@@ -141,19 +141,23 @@ TEST(PacingWaitTest, EventsDuringTheWaitArePumpedAtOnceAndFramesStillEndOnTime) 
         };
         EXPECT_EQ(frameOf(handled), frameOf(arrival)) << "event " << i;
     }
-    // One pump and one wait per frame, and one more wait for every event.
-    EXPECT_EQ(pump.pumps, 13);
+    // One wait per frame, and one more for every event.
+    EXPECT_LE(pump.pumps, 1);
     EXPECT_LE(pump.waits, 13 + int(pump.arrivals.size()));
 }
 
-TEST(PacingWaitTest, OverrunSkipsTheNextDrawOnTheRealClock) {
+TEST(PacingWaitTest, OverrunSkipsTheNextDrawAndStillPumpsOnce) {
     ArrivingEvents pump;
     int32_t fps = 0;
     bool skipped = false;
     PaceFrame(50, &fps, &skipped, pump);
     platform::Sleep(40);  // work longer than the period
+    int waits = pump.waits;
     PaceFrame(50, &fps, &skipped, pump);
     EXPECT_TRUE(skipped);
+    // No time to wait, but the frame boundary still passes.
+    EXPECT_EQ(pump.waits, waits);
+    EXPECT_EQ(pump.pumps, 1);
     PaceFrame(50, &fps, &skipped, pump);
     EXPECT_FALSE(skipped);
 }
