@@ -86,7 +86,7 @@ bool LogWindow::Open(SDL_Window* owner) {
     if (!window_) return false;
     id_ = SDL_GetWindowID(window_);
     canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kClientWidth, kClientHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!painter_) painter_ = std::make_unique<TextPainter>("IPAGothic", 12);
+    if (!painter_) painter_ = std::make_unique<platform::TextPainter>("IPAGothic", 12);
     if (owner) {
         SDL_Point place = ClientPlace(owner, window_);
         SDL_SetWindowPosition(window_, place.x, place.y);

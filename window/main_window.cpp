@@ -9,13 +9,13 @@
 #include "contract/host_services.h"
 #include "platform/clock.h"
 #include "platform/message.h"
+#include "platform/pin_library.h"
 #include "platform/text.h"
 #include "window/arguments.h"
 #include "window/key_names.h"
 #include "window/log_window.h"
 #include "window/method_ids.h"
 #include "window/module_state.h"
-#include "window/pin_library.h"
 
 namespace rv::window {
 
@@ -40,7 +40,7 @@ void RequestQuit() {
 MainWindow::MainWindow() {
     // SDL frees its hints and bus connections only in SDL_Quit, which would
     // also stop the other plug-ins' subsystems.
-    static const bool pinned = PinLibraryOf(reinterpret_cast<const void*>(&SDL_InitSubSystem));
+    static const bool pinned = platform::PinLibraryOf(reinterpret_cast<const void*>(&SDL_InitSubSystem));
     (void)pinned;
     videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (videoReady_) {
