@@ -27,6 +27,14 @@ protected:
             }
         return dark;
     }
+    // The window object with its window, then the log opened beside it;
+    // the log's SDL window, or null.
+    SDL_Window* OpenWindowAndLog(int32_t width, int32_t height, ScriptObject** log) {
+        if (!OpenWindow(width, height)) return nullptr;
+        *log = Create(200);
+        if (!*log || CallInt(*log, kOpen) != 1) return nullptr;
+        return FindLog();
+    }
     // Runs `body` and returns what it wrote to stderr.
     template <typename F>
     static std::string Stderr(F body) {
@@ -76,10 +84,8 @@ TEST_F(LogWindowTest, OpensOnlyBesideTheWindowObject) {
 // A 640 x 480 window on the 1024 x 768 desktop leaves room on neither side:
 // the log goes to the desktop's right edge, over the main window.
 TEST_F(LogWindowTest, StaysOnTheDesktopBesideALargeWindow) {
-    ASSERT_TRUE(OpenWindow(640, 480));
-    ScriptObject* log = Create(200);
-    ASSERT_EQ(CallInt(log, kOpen), 1);
-    SDL_Window* sdl = FindLog();
+    ScriptObject* log = nullptr;
+    SDL_Window* sdl = OpenWindowAndLog(640, 480, &log);
     ASSERT_NE(sdl, nullptr);
     SDL_Rect desktop, main, box;
     ASSERT_EQ(SDL_GetDisplayBounds(0, &desktop), 0);
@@ -118,10 +124,8 @@ TEST(LogPlacementTest, RightThenLeftThenTheDisplayEdge) {
 }
 
 TEST_F(LogWindowTest, DrawsLinesAndClearKeepsCounting) {
-    ASSERT_TRUE(OpenWindow(640, 480));
-    ScriptObject* log = Create(200);
-    ASSERT_EQ(CallInt(log, kOpen), 1);
-    SDL_Window* sdl = FindLog();
+    ScriptObject* log = nullptr;
+    SDL_Window* sdl = OpenWindowAndLog(640, 480, &log);
     ASSERT_NE(sdl, nullptr);
     uint32_t logId = SDL_GetWindowID(sdl);
     Step();
@@ -171,10 +175,10 @@ TEST_F(LogWindowTest, EveryLogObjectWorksOnTheOneLog) {
 }
 
 TEST_F(LogWindowTest, LogWindowEventsStayWithTheLog) {
-    ASSERT_TRUE(OpenWindow());
-    ScriptObject* log = Create(200);
-    ASSERT_EQ(CallInt(log, kOpen), 1);
-    uint32_t logId = SDL_GetWindowID(FindLog());
+    ScriptObject* log = nullptr;
+    SDL_Window* sdl = OpenWindowAndLog(640, 480, &log);
+    ASSERT_NE(sdl, nullptr);
+    uint32_t logId = SDL_GetWindowID(sdl);
     window_->IsKeyHeld(0x1C);
     SDL_Event motion = Motion(5, 6);
     motion.motion.windowID = logId;
