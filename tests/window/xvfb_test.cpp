@@ -304,26 +304,23 @@ protected:
         problems_ += "fewer than " + std::to_string(count) + " windows named " + pattern + "; ";
         return ids;
     }
-};
 
-// A script that opens a window of `width` x `height`, runs `body`, then
-// waits for the close box, for at most 30 s of frames.
-ScriptBuilder WindowScript(int32_t width, int32_t height, const std::function<void(ScriptBuilder&, int32_t)>& body) {
-    ScriptBuilder s;
-    int32_t window = s.AddObjectSlot();
-    script::Variable frames = s.AddInteger();
-    s.Do(s.Create(window, 1, 100, 1, {script::Int(width), script::Int(height)}));
-    body(s, window);
-    s.Label("loop");
-    s.Wait(script::Int(1));
-    s.AddTo(ScriptBuilder::Var(frames), script::Int(1));
-    s.If(s.Expr(player::op::GreaterOrEqual, ScriptBuilder::Var(frames), script::Int(30 * 60)));
-    s.Send(s.Str("timed out"));
-    s.EndRun();
-    s.EndIf();
-    s.Goto("loop");
-    return s;
-}
+    // A script that opens a window of `width` x `height`, runs `body`, then
+    // waits for the close box.
+    static ScriptBuilder WindowScript(int32_t width, int32_t height,
+                                      const std::function<void(ScriptBuilder&, int32_t)>& body) {
+        ScriptBuilder s;
+        int32_t window = s.AddObjectSlot();
+        script::Variable frames = s.AddInteger();
+        s.Do(s.Create(window, 1, 100, 1, {script::Int(width), script::Int(height)}));
+        body(s, window);
+        s.Label("loop");
+        s.Wait(script::Int(1));
+        FrameLimit(s, frames);
+        s.Goto("loop");
+        return s;
+    }
+};
 
 TEST_F(XvfbWindowsTest, LogWindowLiesOnTheScreenBesideA640By480Window) {
     ScriptBuilder s = WindowScript(640, 480, [](ScriptBuilder& s, int32_t) {
