@@ -284,10 +284,15 @@ int ShowOwnBox(const std::string& text, const std::string& caption, const std::v
     SDL_ResetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
     if (!started) return -2;
     int answer = -2;
+    // The box takes the keyboard focus; where no window manager hands it back
+    // when the box goes, the owner (else the window that had it) gets it back
+    // from here.
+    SDL_Window* focused = owner ? owner : SDL_GetKeyboardFocus();
     {
         OwnBox box(text, caption, buttons, defaultButton, owner);
         if (box.IsOpen()) answer = box.Run();
     }
+    if (focused) SDL_SetWindowInputFocus(focused);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return answer;
 }
