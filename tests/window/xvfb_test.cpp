@@ -98,7 +98,10 @@ protected:
         ASSERT_EQ(pipe(ready), 0);
         fcntl(ready[0], F_SETFD, FD_CLOEXEC);
         std::string fd = std::to_string(ready[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+        // -noreset: the server would otherwise start over each time its last
+        // client leaves (the check below is one), refusing clients meanwhile.
+        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                                         "-noreset"};
         std::vector<char*> argv;
         for (std::string& s : args) argv.push_back(s.data());
         argv.push_back(nullptr);
@@ -305,17 +308,18 @@ protected:
         return ids;
     }
 
-    // A script that opens a window of `width` x `height`, runs `body`, then
-    // waits for the close box.
-    static ScriptBuilder WindowScript(int32_t width, int32_t height,
-                                      const std::function<void(ScriptBuilder&, int32_t)>& body) {
+    // A script that opens a window of `width` x `height`, runs `start`, then
+    // `everyFrame` in each frame until the close box or the frame limit.
+    using Part = std::function<void(ScriptBuilder&, int32_t window)>;
+    static ScriptBuilder WindowScript(int32_t width, int32_t height, const Part& start, const Part& everyFrame = {}) {
         ScriptBuilder s;
         int32_t window = s.AddObjectSlot();
         script::Variable frames = s.AddInteger();
         s.Do(s.Create(window, 1, 100, 1, {script::Int(width), script::Int(height)}));
-        body(s, window);
+        start(s, window);
         s.Label("loop");
         s.Wait(script::Int(1));
+        if (everyFrame) everyFrame(s, window);
         FrameLimit(s, frames);
         s.Goto("loop");
         return s;
@@ -359,12 +363,21 @@ TEST_F(XvfbWindowsTest, LogWindowLiesOnTheScreenBesideA640By480Window) {
 
 // No outside dialog program here, so this is the message service's own box.
 TEST_F(XvfbWindowsTest, MessageBoxShowsItsJapaneseTextAndClosesOnAClick) {
-    ScriptBuilder s = WindowScript(320, 240, [](ScriptBuilder& s, int32_t window) {
-        s.Send(s.Str("ready"));
-        s.Do(s.MethodCall(window, 144, {s.Str(platform::Utf8ToCp932("セーブデータが見つかりません"))}));
-        s.Send(s.Str("closed"));
-        s.EndRun();
-    });
+    // After the box the game window has the keyboard again.
+    ScriptBuilder s = WindowScript(
+        320, 240,
+        [](ScriptBuilder& s, int32_t window) {
+            s.Do(s.MethodCall(window, kGetKeyDown, {s.Str("ENTER")}));
+            s.Send(s.Str("ready"));
+            s.Do(s.MethodCall(window, 144, {s.Str(platform::Utf8ToCp932("セーブデータが見つかりません"))}));
+            s.Send(s.Str("closed"));
+        },
+        [](ScriptBuilder& s, int32_t window) {
+            s.If(s.MethodCall(window, kGetKeyDown, {s.Str("ENTER")}));
+            s.Send(s.Str("enter"));
+            s.EndRun();
+            s.EndIf();
+        });
     GameFolder game;
     Prepare(game, s);
 
@@ -383,6 +396,10 @@ TEST_F(XvfbWindowsTest, MessageBoxShowsItsJapaneseTextAndClosesOnAClick) {
                 Xdotool({"mousemove", "--window", std::to_string(id), std::to_string(r.width / 2),
                          std::to_string(r.height - 30)});
                 Xdotool({"click", "1"});
+                std::this_thread::sleep_for(300ms);
+                Xdotool({"keydown", "Return"});
+                std::this_thread::sleep_for(200ms);
+                Xdotool({"keyup", "Return"});
                 return;
             }
         }
@@ -392,7 +409,7 @@ TEST_F(XvfbWindowsTest, MessageBoxShowsItsJapaneseTextAndClosesOnAClick) {
     user.join();
     EXPECT_EQ(problems_, "");
     EXPECT_EQ(result.exitCode, 0) << result.errors;
-    EXPECT_EQ(result.sent, (std::vector<std::string>{"ready", "closed"})) << result.errors;
+    EXPECT_EQ(result.sent, (std::vector<std::string>{"ready", "closed", "enter"})) << result.errors;
     // Text drawn on the box's light face: some dark pixels, far from all.
     EXPECT_GT(dark, 100);
     EXPECT_LT(dark, box.width * box.height / 4);
