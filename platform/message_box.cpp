@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <memory>
 
 #include "platform/pin_library.h"
 #include "platform/plain_window.h"
