@@ -7,6 +7,9 @@
 //   3   NameIdRecord* GetMethodTable()                 read by the compiler
 //   4   ScriptObject* CreateObject(int32_t, ArgumentList*)  null on failure
 //   100 void*         GetService()                     the service object or null
+//   101 int32_t       GetServiceOperationCount()       how many operations the service
+//                                                      has after the script-object ones;
+//                                                      absent: the first contract's count
 // Player exports (Tavoro.rvl):
 //   1   int32_t Develop(void* instance)                development dialog, 1 on quit
 //   2   void    Run(void* instance)
@@ -38,6 +41,7 @@ using SetHostExport = void (*)(HostServices* host);
 using TableExport = const NameIdRecord* (*)();
 using CreateObjectExport = ScriptObject* (*)(int32_t classId, ArgumentList* args);
 using ServiceExport = void* (*)();
+using ServiceOperationCountExport = int32_t (*)();
 
 using TextCallback = void (*)(const char* text);
 using DevelopExport = int32_t (*)(void* instance);

@@ -42,6 +42,11 @@ public:
     virtual int32_t IsWindowCreated() = 0;
     // 20. One step of the event pump; the player calls it while it paces frames.
     virtual void PumpMessage() = 0;
+    // 21. The same step, waiting first until an event arrives or `milliseconds`
+    //     have passed (no wait while events are queued). The player calls it
+    //     instead of sleeping while a frame waits, when export 101 says the
+    //     plug-in has it.
+    virtual void WaitMessage(int32_t milliseconds) = 0;
 };
 
 }  // namespace rv

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/message_box.h"
 #include "platform/text.h"
 
 namespace rv::platform {
@@ -22,10 +23,12 @@ bool HasDisplay() {
 
 void ShowMessage(const char* text, const char* caption, void* owner) {
     if (!text) text = "";
-    if (HasDisplay() &&
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption ? caption : "", text,
-                                 static_cast<SDL_Window*>(owner)) == 0)
-        return;
+    if (HasDisplay()) {
+        auto* window = static_cast<SDL_Window*>(owner);
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption ? caption : "", text, window) == 0) return;
+        // SDL's box needs an outside dialog program, and refuses an owner.
+        if (ShowOwnBox(text, caption ? caption : "", {"OK"}, 0, window) != -2) return;
+    }
     std::string line = "[";
     line += caption ? caption : "";
     line += "] ";
@@ -58,17 +61,18 @@ void ShowMessageCp932(const char* text, const char* caption, void* owner) {
 
 namespace rv::platform {
 
-int AskChoice(const char* text, const char* caption, const std::vector<std::string>& buttons) {
+int AskChoice(const char* text, const char* caption, const std::vector<std::string>& buttons, int defaultButton) {
     if (!HasDisplay()) return -2;
     std::vector<SDL_MessageBoxButtonData> data;
     // SDL lays buttons out right to left; list them reversed so they read in order.
     for (std::size_t i = buttons.size(); i-- > 0;)
-        data.push_back({i == 0 ? Uint32(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT) : 0u, int(i), buttons[i].c_str()});
+        data.push_back({int(i) == defaultButton ? Uint32(SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT) : 0u, int(i),
+                        buttons[i].c_str()});
     SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, nullptr, caption ? caption : "", text ? text : "",
                            int(data.size()), data.data(), nullptr};
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) return -2;
-    return pressed;
+    if (SDL_ShowMessageBox(&box, &pressed) == 0) return pressed;
+    return ShowOwnBox(text ? text : "", caption ? caption : "", buttons, defaultButton, nullptr);
 }
 
 }  // namespace rv::platform

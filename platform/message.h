@@ -1,5 +1,6 @@
-// Messages to the user. With a display: a modal SDL message box (OK button)
-// that waits for the user. Headless: one line "[caption] text" on stderr (a
+// Messages to the user. With a display: a modal message box (OK button) that
+// waits for the user: SDL's, or where SDL cannot show one, a box of our own
+// drawn in a small window. Headless: one line "[caption] text" on stderr (a
 // line break inside the text written as \n), appended also to the file named
 // by RV_MESSAGE_LOG when set; the call returns at once.
 #pragma once
@@ -24,9 +25,11 @@ RV_PLATFORM_API bool HasDisplay();
 
 namespace rv::platform {
 
-// With a display: a modal box with one button per text (UTF-8), the first
-// button answering the Return key; the index of the pressed button, or -1 when
-// the box was closed otherwise. Without a display: -2 at once.
-RV_PLATFORM_API int AskChoice(const char* text, const char* caption, const std::vector<std::string>& buttons);
+// With a display: a modal box with one button per text (UTF-8), button
+// `defaultButton` answering the Return key; the index of the pressed button,
+// or -1 when the box was closed otherwise. Without a display, or when no box
+// can be shown: -2.
+RV_PLATFORM_API int AskChoice(const char* text, const char* caption, const std::vector<std::string>& buttons,
+                              int defaultButton = 0);
 
 }  // namespace rv::platform

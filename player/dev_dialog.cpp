@@ -16,7 +16,8 @@ constexpr const char* kPack = "データファイルをパック化";
 constexpr const char* kStart = "起動";
 constexpr const char* kQuit = "終了";
 
-std::string CheckText(bool checked, const char* text) { return std::string(checked ? "☑ " : "☐ ") + text; }
+// Marks every Japanese face has.
+std::string CheckText(bool checked, const char* text) { return std::string(checked ? "■ " : "□ ") + text; }
 
 // Headless form: one command per line.
 DevelopmentChoice AskOnTerminal(DevelopmentChecks* checks) {
@@ -38,15 +39,15 @@ DevelopmentChoice AskOnTerminal(DevelopmentChecks* checks) {
 
 DevelopmentChoice ShowDevelopmentDialog(DevelopmentChecks* checks) {
     for (;;) {
-        // "終了" is the default button; it answers the Return key.
-        std::vector<std::string> buttons = {kQuit, CheckText(checks->compileScripts, kCompile),
-                                            CheckText(checks->packData, kPack), kStart};
-        switch (platform::AskChoice("", "", buttons)) {
+        // In the dialog's order; "終了" is the default button, it answers the Return key.
+        std::vector<std::string> buttons = {CheckText(checks->compileScripts, kCompile),
+                                            CheckText(checks->packData, kPack), kStart, kQuit};
+        switch (platform::AskChoice("", "", buttons, 3)) {
             case -2: return AskOnTerminal(checks);
-            case 0: return DevelopmentChoice::Quit;
-            case 1: checks->compileScripts = !checks->compileScripts; break;
-            case 2: checks->packData = !checks->packData; break;
-            case 3: return DevelopmentChoice::Start;
+            case 0: checks->compileScripts = !checks->compileScripts; break;
+            case 1: checks->packData = !checks->packData; break;
+            case 2: return DevelopmentChoice::Start;
+            case 3: return DevelopmentChoice::Quit;
             default: break;  // closed otherwise (Escape included): nothing happens
         }
     }

@@ -19,18 +19,36 @@ PacingState pacing;
 
 void PaceFrame(const int32_t& period, int32_t* fps, bool* drawSkipped, FramePump& pump) {
     *drawSkipped = true;
+    // The frame's first pump step passes its frame boundary. On the real clock
+    // a frame that has to wait takes that step as the wait itself; the virtual
+    // clock moves only in sleeps, so there every step is a pump and a sleep.
+    const bool mayWait = !platform::IsVirtualClock();
+    bool stepped = false, pumped = false;
+    if (!mayWait) {
+        pumped = pump.Pump();
+        stepped = true;
+    }
     uint32_t now, accumulated, length;
     for (;;) {
-        bool pumped = pump.Pump();
         now = platform::NowMs();
         length = period < 1 ? 1u : uint32_t(period);
         accumulated = (now - pacing.lastFrameEnd) * 3u + pacing.remainder;
         if (accumulated >= length) break;
         // Milliseconds until the accumulated thirds reach the period.
         uint32_t missing = (length - accumulated + 2u) / 3u;
-        platform::Sleep(pumped ? 1u : missing);
         *drawSkipped = false;
+        if (mayWait && (pumped || !stepped) && pump.PumpWaiting(missing)) {
+            pumped = stepped = true;
+        } else if (!stepped) {
+            pumped = pump.Pump();
+            stepped = true;
+        } else {
+            platform::Sleep(pumped ? 1u : missing);
+            pumped = pump.Pump();
+        }
     }
+    // A frame that used up its period still passes its boundary.
+    if (!stepped) pump.Pump();
     pacing.lastFrameEnd = now;
     pacing.remainder = accumulated % length;
     ++pacing.frameCounter;

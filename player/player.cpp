@@ -1,5 +1,8 @@
 #include "player/player.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "contract/window_service.h"
 #include "platform/library.h"
 #include "player/state_files.h"
@@ -37,8 +40,11 @@ bool Player::StartUp() {
     loader_->ModulesEnd(&end);
     for (ModuleHandle const* m = begin; m != end; ++m)
         if (auto setHost = reinterpret_cast<SetHostExport>(platform::FindExport(*m, 1))) setHost(this);
-    if (ModuleHandle window = loader_->FindModule("Window.rvl"))
+    if (ModuleHandle window = loader_->FindModule("Window.rvl")) {
         windowService_ = reinterpret_cast<ServiceExport>(platform::FindExport(window, 100));
+        auto count = reinterpret_cast<ServiceOperationCountExport>(platform::FindExport(window, 101));
+        windowWaits_ = count && count() >= 21;
+    }
 
     if (LoadScriptImage("Sorce.rvs", &image_) != LoadStatus::Loaded) {
         image_.reset();
@@ -81,11 +87,21 @@ void Player::RunScriptSlice() {
 
 // The window service may appear at any frame (when the script creates its
 // window), so it is asked for at every step; the export itself is looked up once.
+WindowService* Player::Window() const {
+    return windowService_ ? static_cast<WindowService*>(windowService_()) : nullptr;
+}
+
 bool Player::Pump() {
-    if (!windowService_) return false;
-    auto* window = static_cast<WindowService*>(windowService_());
+    WindowService* window = Window();
     if (!window) return false;
     window->PumpMessage();
+    return true;
+}
+
+bool Player::PumpWaiting(uint32_t ms) {
+    WindowService* window = windowWaits_ ? Window() : nullptr;
+    if (!window) return false;
+    window->WaitMessage(int32_t(std::min<uint32_t>(ms, INT32_MAX)));
     return true;
 }
 
@@ -93,6 +109,7 @@ void Player::ShutDown() {
     tasks_.Clear();
     objects_.DestroyAll();
     windowService_ = nullptr;
+    windowWaits_ = false;
     if (managerLibrary_) platform::FreeLibrary(managerLibrary_);
     managerLibrary_ = nullptr;
     loader_ = nullptr;

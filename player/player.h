@@ -18,6 +18,10 @@
 #include "player/resource_store.h"
 #include "player/script_image.h"
 
+namespace rv {
+class WindowService;
+}
+
 namespace rv::player {
 
 class Player final : public HostServices, public MachineHost, private FramePump {
@@ -61,7 +65,9 @@ private:
     void MainLoop();
     void RunScriptSlice();
     void ShutDown();
+    WindowService* Window() const;
     bool Pump() override;
+    bool PumpWaiting(uint32_t ms) override;
 
     void* instance_;
     TextCallback callback_;
@@ -73,6 +79,7 @@ private:
     void* managerLibrary_ = nullptr;
     PluginLoader* loader_ = nullptr;
     ServiceExport windowService_ = nullptr;  // Window.rvl's export 100, looked up once
+    bool windowWaits_ = false;               // its service has WaitMessage (export 101)
 
     ResourceStore store_;
     FrameTaskList tasks_;

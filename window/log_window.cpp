@@ -5,7 +5,9 @@
 #include <string>
 
 #include "platform/message.h"
+#include "platform/plain_window.h"
 #include "platform/text.h"
+#include "window/log_placement.h"
 
 namespace rv::window {
 
@@ -35,35 +37,59 @@ void FillFrame(SDL_Surface* s, const SDL_Rect& r, uint32_t frame, uint32_t insid
 
 bool Contains(const SDL_Rect& r, int x, int y) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; }
 
+// The borders of a window as a rectangle: left, top, right, bottom (all 0
+// until a window manager has framed it).
+SDL_Rect Borders(SDL_Window* window) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return {};
+    return {left, top, right, bottom};
+}
+
+// A window's outer frame on the screen.
+SDL_Rect OuterFrame(SDL_Window* window) {
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_Rect b = Borders(window);
+    return {x - b.x, y - b.y, w + b.x + b.w, h + b.y + b.h};
+}
+
+SDL_Rect DisplayOf(SDL_Window* window) {
+    int display = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect r{};
+    if (display >= 0 && (SDL_GetDisplayUsableBounds(display, &r) == 0 || SDL_GetDisplayBounds(display, &r) == 0))
+        return r;
+    // Nothing known of the display: room everywhere.
+    return {-(1 << 20), -(1 << 20), 1 << 21, 1 << 21};
+}
+
+// The client position of the log window beside `owner`, whose borders stand
+// in for the log's own until the window manager has framed it.
+SDL_Point ClientPlace(SDL_Window* owner, SDL_Window* log) {
+    SDL_Rect borders = log ? Borders(log) : SDL_Rect{};
+    if ((borders.x | borders.y | borders.w | borders.h) == 0) borders = Borders(owner);
+    const int width = kClientWidth + borders.x + borders.w, height = kClientHeight + borders.y + borders.h;
+    SDL_Point at = PlaceBeside(OuterFrame(owner), width, height, DisplayOf(owner));
+    return {at.x + borders.x, at.y + borders.y};
+}
+
 }  // namespace
 
 bool LogWindow::Open(SDL_Window* owner) {
     if (window_) return true;
     // Made at its place beside the owner: an X server without a window
     // manager keeps the place a window was created at.
-    int atX = SDL_WINDOWPOS_CENTERED, atY = SDL_WINDOWPOS_CENTERED;
-    if (owner) {
-        int x = 0, y = 0, w = 0, top = 0, right = 0;
-        SDL_GetWindowPosition(owner, &x, &y);
-        SDL_GetWindowSize(owner, &w, nullptr);
-        SDL_GetWindowBordersSize(owner, &top, nullptr, nullptr, &right);
-        atX = x + w + right;
-        atY = y - top;
-    }
-    window_ = SDL_CreateWindow("Log", atX, atY, kClientWidth, kClientHeight,
+    SDL_Point at{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED};
+    if (owner) at = ClientPlace(owner, nullptr);
+    window_ = SDL_CreateWindow("Log", at.x, at.y, kClientWidth, kClientHeight,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_UTILITY | SDL_WINDOW_SKIP_TASKBAR);
     if (!window_) return false;
     id_ = SDL_GetWindowID(window_);
     canvas_ = SDL_CreateRGBSurfaceWithFormat(0, kClientWidth, kClientHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!painter_) painter_ = std::make_unique<TextPainter>("IPAGothic", 12);
+    if (!painter_) painter_ = std::make_unique<platform::TextPainter>("IPAGothic", 12);
     if (owner) {
-        int x = 0, y = 0, w = 0, h = 0, top = 0, left = 0, bottom = 0, right = 0;
-        SDL_GetWindowPosition(owner, &x, &y);
-        SDL_GetWindowSize(owner, &w, &h);
-        SDL_GetWindowBordersSize(owner, &top, &left, &bottom, &right);
-        int ownTop = 0, ownLeft = 0;
-        SDL_GetWindowBordersSize(window_, &ownTop, &ownLeft, nullptr, nullptr);
-        SDL_SetWindowPosition(window_, x + w + right + ownLeft, y - top + ownTop);
+        SDL_Point place = ClientPlace(owner, window_);
+        SDL_SetWindowPosition(window_, place.x, place.y);
     }
     SDL_ShowWindow(window_);
     scroll_ = 0;
@@ -163,7 +189,7 @@ void LogWindow::Paint() {
         int base = kButtonRect.y + (kButtonRect.h + painter_->Ascent()) / 2 - 1;
         painter_->Draw(canvas_, kButtonRect, x, base, label, 0x00);
     }
-    if (SDL_Surface* screen = SDL_GetWindowSurface(window_)) {
+    if (SDL_Surface* screen = platform::PlainWindowSurface(window_)) {
         SDL_BlitSurface(canvas_, nullptr, screen, nullptr);
         SDL_UpdateWindowSurface(window_);
     }

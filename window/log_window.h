@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/text_painter.h"
 #include "window/log_lines.h"
-#include "window/text_painter.h"
 
 namespace rv::window {
 
@@ -44,7 +44,7 @@ private:
     SDL_Window* window_ = nullptr;
     uint32_t id_ = 0;
     SDL_Surface* canvas_ = nullptr;
-    std::unique_ptr<TextPainter> painter_;
+    std::unique_ptr<platform::TextPainter> painter_;
     LogLines lines_;
     int scroll_ = 0;  // index of the first line shown
     bool dirty_ = false;

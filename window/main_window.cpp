@@ -7,14 +7,15 @@
 #include <cstring>
 
 #include "contract/host_services.h"
+#include "platform/clock.h"
 #include "platform/message.h"
+#include "platform/pin_library.h"
 #include "platform/text.h"
 #include "window/arguments.h"
 #include "window/key_names.h"
 #include "window/log_window.h"
 #include "window/method_ids.h"
 #include "window/module_state.h"
-#include "window/pin_library.h"
 
 namespace rv::window {
 
@@ -39,7 +40,7 @@ void RequestQuit() {
 MainWindow::MainWindow() {
     // SDL frees its hints and bus connections only in SDL_Quit, which would
     // also stop the other plug-ins' subsystems.
-    static const bool pinned = PinLibraryOf(reinterpret_cast<const void*>(&SDL_InitSubSystem));
+    static const bool pinned = platform::PinLibraryOf(reinterpret_cast<const void*>(&SDL_InitSubSystem));
     (void)pinned;
     videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (videoReady_) {
@@ -188,7 +189,11 @@ bool MainWindow::IsKeyReleased(uint8_t key) {
     }
 }
 
-void MainWindow::PumpMessage() {
+void MainWindow::PumpMessage() { PumpStep(0); }
+
+void MainWindow::WaitMessage(int32_t milliseconds) { PumpStep(std::max(milliseconds, 1)); }
+
+void MainWindow::PumpStep(int32_t waitMs) {
     try {
         if (boundaryPending_) {
             // The frame boundary. The wheel is cleared here rather than in the
@@ -200,10 +205,33 @@ void MainWindow::PumpMessage() {
             boundaryPending_ = 0;
             Log().Refresh();
         }
-        if (!videoReady_) return;
+        if (!videoReady_) {
+            // No event can come: the wait is only the time.
+            if (waitMs > 0) platform::Sleep(uint32_t(waitMs));
+            return;
+        }
         SDL_Event event;
-        if (SDL_PollEvent(&event)) HandleEvent(event);
+        if (!(waitMs > 0 ? SDL_WaitEventTimeout(&event, waitMs) : SDL_PollEvent(&event))) return;
+        HandleEvent(event);
+        if (event.type == SDL_MOUSEMOTION) TakeQueuedMotion();
     } catch (...) {
+    }
+}
+
+void MainWindow::TakeQueuedMotion() {
+    // The motion events at the head of the queue belong to this step, so a
+    // fast mouse cannot grow the queue; the events behind them keep their
+    // order and their own steps.
+    SDL_Event batch[64];
+    for (;;) {
+        int queued = SDL_PeepEvents(batch, 64, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        int motions = 0;
+        while (motions < queued && batch[motions].type == SDL_MOUSEMOTION) ++motions;
+        if (motions == 0) return;
+        // The first `motions` motion events of the queue are exactly these.
+        motions = SDL_PeepEvents(batch, motions, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION);
+        for (int i = 0; i < motions; ++i) HandleEvent(batch[i]);
+        if (motions < 64) return;
     }
 }
 

@@ -54,8 +54,13 @@ public:
     bool IsKeyReleased(uint8_t key) override;
     int32_t IsWindowCreated() override { return created_; }
     void PumpMessage() override;
+    void WaitMessage(int32_t milliseconds) override;
 
 private:
+    // One pump step: the frame boundary when it is pending, then one event
+    // (with the motion queued right behind it), waiting up to `waitMs` for it.
+    void PumpStep(int32_t waitMs);
+    void TakeQueuedMotion();
     void HandleEvent(const SDL_Event& event);
     void HandleDrop(const SDL_DropEvent& drop);
     void Press(uint8_t* history);

@@ -97,3 +97,6 @@ RVL_EXPORT(rv::ScriptObject*, 4)(int32_t classId, rv::ArgumentList* args) {
 RVL_EXPORT(void*, 100)() {
     return static_cast<rv::WindowService*>(rv::window::Module().current);
 }
+
+// The service has WaitMessage (operation 21) after the first twenty.
+RVL_EXPORT(int32_t, 101)() { return 21; }

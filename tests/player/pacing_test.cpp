@@ -14,7 +14,12 @@ struct CountingPump : FramePump {
         ++calls;
         return window;
     }
+    bool PumpWaiting(uint32_t) override {
+        ++waits;
+        return window;
+    }
     int calls = 0;
+    int waits = 0;
     bool window = true;
 };
 
@@ -44,8 +49,10 @@ TEST(PacingTest, DefaultPeriodGivesSixtyFramesPerSecondAndSkipsAfterOverruns) {
     for (std::size_t i = 3; i < lengths.size(); ++i) EXPECT_EQ(lengths[i], lengths[i - 3]) << i;
     EXPECT_EQ(lengths[0] + lengths[1] + lengths[2], 50u);
     EXPECT_EQ(fps, 60);
-    // One pump per 1 ms step, plus the final look at the clock.
+    // One pump per 1 ms step, plus the final look at the clock: the virtual
+    // clock moves only in sleeps, so pacing never waits on events there.
     EXPECT_GE(pump.calls, 1000);
+    EXPECT_EQ(pump.waits, 0);
 
     // Without a window the wait is one sleep, and the frames end at the same
     // milliseconds.

@@ -1,4 +1,5 @@
 #include "tests/window/window_fixture.h"
+#include "window/log_placement.h"
 
 namespace rv::test {
 namespace {
@@ -26,6 +27,14 @@ protected:
             }
         return dark;
     }
+    // The window object with its window, then the log opened beside it;
+    // the log's SDL window, or null.
+    SDL_Window* OpenWindowAndLog(int32_t width, int32_t height, ScriptObject** log) {
+        if (!OpenWindow(width, height)) return nullptr;
+        *log = Create(200);
+        if (!*log || CallInt(*log, kOpen) != 1) return nullptr;
+        return FindLog();
+    }
     // Runs `body` and returns what it wrote to stderr.
     template <typename F>
     static std::string Stderr(F body) {
@@ -43,7 +52,8 @@ TEST_F(LogWindowTest, OpensOnlyBesideTheWindowObject) {
     EXPECT_EQ(Stderr([&] { EXPECT_EQ(CallInt(log, kPut, {Str("lost")}), 1); }), "");
     EXPECT_EQ(CallInt(log, 999), 1);
 
-    ASSERT_TRUE(OpenWindow(640, 480));
+    // Small enough for the log to fit on the right of it.
+    ASSERT_TRUE(OpenWindow(320, 240));
     EXPECT_EQ(FindLog(), nullptr);
     EXPECT_EQ(CallInt(log, kOpen), 1);
     SDL_Window* sdl = FindLog();
@@ -51,7 +61,7 @@ TEST_F(LogWindowTest, OpensOnlyBesideTheWindowObject) {
     int mainX = 0, mainY = 0, x = 0, y = 0;
     SDL_GetWindowPosition(static_cast<SDL_Window*>(window_->GetWindowHandle()), &mainX, &mainY);
     SDL_GetWindowPosition(sdl, &x, &y);
-    EXPECT_EQ(x, mainX + 640);
+    EXPECT_EQ(x, mainX + 320);
     EXPECT_EQ(y, mainY);
     EXPECT_EQ(CallInt(log, kOpen), 1);  // already open: nothing new
     EXPECT_EQ(FindLog(), sdl);
@@ -71,11 +81,51 @@ TEST_F(LogWindowTest, OpensOnlyBesideTheWindowObject) {
     EXPECT_EQ(Stderr([&] { CallInt(log, kPut, {Str("after")}); }), "");
 }
 
+// A 640 x 480 window on the 1024 x 768 desktop leaves room on neither side:
+// the log goes to the desktop's right edge, over the main window.
+TEST_F(LogWindowTest, StaysOnTheDesktopBesideALargeWindow) {
+    ScriptObject* log = nullptr;
+    SDL_Window* sdl = OpenWindowAndLog(640, 480, &log);
+    ASSERT_NE(sdl, nullptr);
+    SDL_Rect desktop, main, box;
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &desktop), 0);
+    SDL_GetWindowPosition(static_cast<SDL_Window*>(window_->GetWindowHandle()), &main.x, &main.y);
+    SDL_GetWindowPosition(sdl, &box.x, &box.y);
+    SDL_GetWindowSize(sdl, &box.w, &box.h);
+    EXPECT_EQ(box.x + box.w, desktop.x + desktop.w);
+    EXPECT_EQ(box.y, main.y);
+    SDL_Rect on;
+    ASSERT_TRUE(SDL_IntersectRect(&box, &desktop, &on));
+    EXPECT_TRUE(SDL_RectEquals(&on, &box));
+}
+
+TEST(LogPlacementTest, RightThenLeftThenTheDisplayEdge) {
+    const SDL_Rect display{0, 0, 1024, 768};
+    struct Case {
+        SDL_Rect owner;
+        int width, height;
+        SDL_Point at;
+    } cases[] = {
+        {{100, 50, 320, 240}, 280, 478, {420, 50}},     // room on the right
+        {{700, 50, 320, 240}, 280, 478, {420, 50}},     // room on the left only
+        {{192, 144, 640, 480}, 280, 478, {744, 144}},   // neither: at the right edge
+        {{100, 500, 320, 240}, 280, 478, {420, 290}},   // kept above the bottom
+        {{100, -30, 320, 240}, 280, 478, {420, 0}},     // and below the top
+        {{0, 0, 200, 100}, 2000, 1000, {0, 0}},         // larger than the display
+    };
+    for (const Case& c : cases) {
+        SDL_Point at = window::PlaceBeside(c.owner, c.width, c.height, display);
+        EXPECT_EQ(at.x, c.at.x) << c.owner.x << "," << c.owner.y;
+        EXPECT_EQ(at.y, c.at.y) << c.owner.x << "," << c.owner.y;
+    }
+    // A display that does not start at 0.
+    SDL_Point at = window::PlaceBeside({1200, 0, 1000, 600}, 280, 478, {1024, 0, 1280, 1024});
+    EXPECT_EQ(at.x, 1024 + 1280 - 280);
+}
+
 TEST_F(LogWindowTest, DrawsLinesAndClearKeepsCounting) {
-    ASSERT_TRUE(OpenWindow(640, 480));
-    ScriptObject* log = Create(200);
-    ASSERT_EQ(CallInt(log, kOpen), 1);
-    SDL_Window* sdl = FindLog();
+    ScriptObject* log = nullptr;
+    SDL_Window* sdl = OpenWindowAndLog(640, 480, &log);
     ASSERT_NE(sdl, nullptr);
     uint32_t logId = SDL_GetWindowID(sdl);
     Step();
@@ -125,10 +175,10 @@ TEST_F(LogWindowTest, EveryLogObjectWorksOnTheOneLog) {
 }
 
 TEST_F(LogWindowTest, LogWindowEventsStayWithTheLog) {
-    ASSERT_TRUE(OpenWindow());
-    ScriptObject* log = Create(200);
-    ASSERT_EQ(CallInt(log, kOpen), 1);
-    uint32_t logId = SDL_GetWindowID(FindLog());
+    ScriptObject* log = nullptr;
+    SDL_Window* sdl = OpenWindowAndLog(640, 480, &log);
+    ASSERT_NE(sdl, nullptr);
+    uint32_t logId = SDL_GetWindowID(sdl);
     window_->IsKeyHeld(0x1C);
     SDL_Event motion = Motion(5, 6);
     motion.motion.windowID = logId;

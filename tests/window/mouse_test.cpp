@@ -63,18 +63,63 @@ TEST_F(MouseTest, HeldButtonIsDownInOneFrameOnly) {
     EXPECT_BUTTONS(Left(window_), false, false, false);
 }
 
+// Events waiting in SDL's queue, of any type.
+int Queued() { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT); }
+
 TEST_F(MouseTest, OneEventPerPumpStepAndCursorFromMotion) {
     ASSERT_TRUE(OpenWindow());
     Between({});  // the events of the window's creation
-    SDL_Event a = Motion(10, 20), b = Motion(300, 200);
-    SDL_PushEvent(&a);
-    SDL_PushEvent(&b);
+    SDL_Event a = Motion(10, 20), press = Button(true, SDL_BUTTON_LEFT), b = Motion(300, 200);
+    for (SDL_Event* e : {&a, &press, &b}) SDL_PushEvent(e);
     window_->PumpMessage();
     EXPECT_EQ(window_->GetCursorX(), 10);
     EXPECT_EQ(window_->GetCursorY(), 20);
+    EXPECT_FALSE(window_->IsLeftDown());
+    window_->PumpMessage();
+    EXPECT_TRUE(window_->IsLeftDown());
+    EXPECT_EQ(window_->GetCursorX(), 10);
     window_->PumpMessage();
     EXPECT_EQ(CallInt(window_, kCursorX), 300);
     EXPECT_EQ(CallInt(window_, kCursorY), 200);
+}
+
+// A fast mouse while a frame is busy: the motion queued in a row is one pump
+// step, the last position counts, and what came between keeps its place.
+TEST_F(MouseTest, BurstOfMotionIsOneStepAndOtherEventsKeepTheirOrder) {
+    ASSERT_TRUE(OpenWindow());
+    window_->IsKeyHeld(0x39);  // watch SPACE
+    Step({WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)});
+    auto burst = [&](int from) {
+        for (int i = 0; i < 2500; ++i) {
+            SDL_Event m = Motion((from + i) % 640, (from + i) / 640);
+            ASSERT_EQ(SDL_PushEvent(&m), 1);
+        }
+    };
+    burst(0);
+    SDL_Event press = Button(true, SDL_BUTTON_LEFT, 1, 1);
+    SDL_PushEvent(&press);
+    burst(2500);
+    SDL_Event space = Key(SDL_SCANCODE_SPACE, true);
+    SDL_PushEvent(&space);
+    ASSERT_EQ(Queued(), 5002);
+
+    window_->PumpMessage();
+    EXPECT_EQ(window_->GetCursorX(), 2499 % 640);
+    EXPECT_EQ(window_->GetCursorY(), 2499 / 640);
+    EXPECT_FALSE(window_->IsLeftDown());
+    EXPECT_EQ(Queued(), 2502);
+    window_->PumpMessage();
+    EXPECT_TRUE(window_->IsLeftDown());
+    EXPECT_EQ(window_->GetCursorX(), 2499 % 640);
+    window_->PumpMessage();
+    EXPECT_EQ(window_->GetCursorX(), 4999 % 640);
+    EXPECT_EQ(window_->GetCursorY(), 4999 / 640);
+    EXPECT_EQ(Queued(), 1);
+    window_->PumpMessage();
+    EXPECT_EQ(Queued(), 0);
+    window_->Update();
+    EXPECT_TRUE(window_->IsKeyPressed(0x39));
+    EXPECT_TRUE(window_->IsLeftClick());
 }
 
 TEST_F(MouseTest, WheelTurnsBetweenFramesAreSeenInTheNextFrame) {

@@ -14,13 +14,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/ci.h"
 #include "tests/support/game_folder.h"
+#include "platform/text.h"
 #include "tests/window/x_close_request.h"
+#include "tests/window/x_windows.h"
 #include "tools/script_builder/script_builder.h"
 
 extern char** environ;
@@ -95,7 +98,10 @@ protected:
         ASSERT_EQ(pipe(ready), 0);
         fcntl(ready[0], F_SETFD, FD_CLOEXEC);
         std::string fd = std::to_string(ready[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+        // -noreset: the server would otherwise start over each time its last
+        // client leaves (the check below is one), refusing clients meanwhile.
+        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                                         "-noreset"};
         std::vector<char*> argv;
         for (std::string& s : args) argv.push_back(s.data());
         argv.push_back(nullptr);
@@ -273,6 +279,141 @@ TEST_F(XvfbTest, ClosingTheWindowEndsTheRun) {
     // The window stayed until the run ended: the player destroyed it.
     EXPECT_EQ(result.errors.find("X Error"), std::string::npos) << result.errors;
     EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+}
+
+
+// The log window and a message box on a real display, looked at from outside.
+class XvfbWindowsTest : public XvfbTest {
+protected:
+    // The visible windows whose name matches `pattern`, once there are at
+    // least `count` of them (20 s at most).
+    std::vector<unsigned long> FindWindows(const std::string& pattern, std::size_t count) {
+        std::vector<unsigned long> ids;
+        auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            std::string out =
+                RunProgram({"xdotool", "search", "--onlyvisible", "--name", pattern}, {"DISPLAY=" + display_}, &status);
+            ids.clear();
+            for (std::size_t at = 0; at < out.size();) {
+                std::size_t end = out.find('\n', at);
+                if (end == std::string::npos) end = out.size();
+                if (end > at) ids.push_back(std::stoul(out.substr(at, end - at)));
+                at = end + 1;
+            }
+            if (ids.size() >= count) return ids;
+            std::this_thread::sleep_for(100ms);
+        }
+        problems_ += "fewer than " + std::to_string(count) + " windows named " + pattern + "; ";
+        return ids;
+    }
+
+    // A script that opens a window of `width` x `height`, runs `start`, then
+    // `everyFrame` in each frame until the close box or the frame limit.
+    using Part = std::function<void(ScriptBuilder&, int32_t window)>;
+    static ScriptBuilder WindowScript(int32_t width, int32_t height, const Part& start, const Part& everyFrame = {}) {
+        ScriptBuilder s;
+        int32_t window = s.AddObjectSlot();
+        script::Variable frames = s.AddInteger();
+        s.Do(s.Create(window, 1, 100, 1, {script::Int(width), script::Int(height)}));
+        start(s, window);
+        s.Label("loop");
+        s.Wait(script::Int(1));
+        if (everyFrame) everyFrame(s, window);
+        FrameLimit(s, frames);
+        s.Goto("loop");
+        return s;
+    }
+};
+
+TEST_F(XvfbWindowsTest, LogWindowLiesOnTheScreenBesideA640By480Window) {
+    ScriptBuilder s = WindowScript(640, 480, [](ScriptBuilder& s, int32_t) {
+        int32_t log = s.AddObjectSlot();
+        s.Do(s.Create(log, 1, 200, 2));
+        s.Do(s.MethodCall(log, 100));
+        s.Send(s.Str("ready"));
+    });
+    GameFolder game;
+    Prepare(game, s);
+
+    ScreenRect logRect, gameRect;
+    std::thread user([&] {
+        std::vector<unsigned long> log = FindWindows("^Log$", 1);
+        std::string id = FindGameWindow();
+        if (log.empty() || id.empty()) return;
+        if (!WindowOnScreen(display_, log[0], &logRect) || !WindowOnScreen(display_, std::stoul(id), &gameRect))
+            problems_ += "no geometry; ";
+        if (!SendCloseRequest(display_, std::stoul(id))) problems_ += "close request failed; ";
+    });
+    RunResult result = RunOnDisplay(game);
+    user.join();
+    EXPECT_EQ(problems_, "");
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(result.sent, std::vector<std::string>{"ready"}) << result.errors;
+    EXPECT_EQ(gameRect.width, 640);
+    EXPECT_EQ(logRect.width, 280);
+    EXPECT_GE(logRect.x, 0);
+    EXPECT_GE(logRect.y, 0);
+    EXPECT_LE(logRect.x + logRect.width, 1024);
+    EXPECT_LE(logRect.y + logRect.height, 768);
+    // Beside the game window as far as the screen allows: at its right edge.
+    EXPECT_EQ(logRect.x + logRect.width, 1024);
+    EXPECT_EQ(logRect.y, gameRect.y);
+}
+
+// No outside dialog program here, so this is the message service's own box.
+TEST_F(XvfbWindowsTest, MessageBoxShowsItsJapaneseTextAndClosesOnAClick) {
+    // After the box the game window has the keyboard again.
+    ScriptBuilder s = WindowScript(
+        320, 240,
+        [](ScriptBuilder& s, int32_t window) {
+            s.Do(s.MethodCall(window, kGetKeyDown, {s.Str("ENTER")}));
+            s.Send(s.Str("ready"));
+            s.Do(s.MethodCall(window, 144, {s.Str(platform::Utf8ToCp932("セーブデータが見つかりません"))}));
+            s.Send(s.Str("closed"));
+        },
+        [](ScriptBuilder& s, int32_t window) {
+            s.If(s.MethodCall(window, kGetKeyDown, {s.Str("ENTER")}));
+            s.Send(s.Str("enter"));
+            s.EndRun();
+            s.EndIf();
+        });
+    GameFolder game;
+    Prepare(game, s);
+
+    int dark = -1;
+    ScreenRect box;
+    std::thread user([&] {
+        // The box takes the window's title: the second window of that name.
+        std::vector<unsigned long> windows = FindWindows("^Lumivane$", 2);
+        for (unsigned long id : windows) {
+            ScreenRect r;
+            if (WindowOnScreen(display_, id, &r) && !(r.width == 320 && r.height == 240)) {
+                box = r;
+                std::this_thread::sleep_for(300ms);
+                dark = DarkPixels(display_, id);
+                // The OK button is centred at the bottom.
+                Xdotool({"mousemove", "--window", std::to_string(id), std::to_string(r.width / 2),
+                         std::to_string(r.height - 30)});
+                Xdotool({"click", "1"});
+                std::this_thread::sleep_for(300ms);
+                Xdotool({"keydown", "Return"});
+                std::this_thread::sleep_for(200ms);
+                Xdotool({"keyup", "Return"});
+                return;
+            }
+        }
+        problems_ += "no message box; ";
+    });
+    RunResult result = RunOnDisplay(game);
+    user.join();
+    EXPECT_EQ(problems_, "");
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(result.sent, (std::vector<std::string>{"ready", "closed", "enter"})) << result.errors;
+    // Text drawn on the box's light face: some dark pixels, far from all.
+    EXPECT_GT(dark, 100);
+    EXPECT_LT(dark, box.width * box.height / 4);
+    EXPECT_TRUE(result.messages.empty()) << "shown, not logged";
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-#include "window/text_painter.h"
+#include "platform/text_painter.h"
+
+#include <SDL.h>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -7,9 +9,9 @@
 #include <algorithm>
 #include <string>
 
-#include "window/pin_library.h"
+#include "platform/pin_library.h"
 
-namespace rv::window {
+namespace rv::platform {
 
 namespace {
 
@@ -138,4 +140,4 @@ void TextPainter::Draw(SDL_Surface* target, const SDL_Rect& clip, int x, int bas
     }
 }
 
-}  // namespace rv::window
+}  // namespace rv::platform

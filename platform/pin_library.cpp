@@ -1,8 +1,8 @@
-#include "window/pin_library.h"
+#include "platform/pin_library.h"
 
 #include <dlfcn.h>
 
-namespace rv::window {
+namespace rv::platform {
 
 bool PinLibraryOf(const void* symbol) {
     Dl_info info{};
@@ -11,4 +11,4 @@ bool PinLibraryOf(const void* symbol) {
     return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
 }
 
-}  // namespace rv::window
+}  // namespace rv::platform

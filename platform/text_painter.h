@@ -1,18 +1,22 @@
 // Draws single lines of UTF-8 text into an ARGB8888 SDL surface with a
-// FreeType face found through fontconfig. Without a face it draws nothing,
-// so the log still works where no font is installed.
+// FreeType face found through fontconfig, for windows drawn in software (the
+// log window, message boxes). Without a face it draws nothing, so those
+// windows still work where no font is installed.
 #pragma once
-
-#include <SDL.h>
 
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-namespace rv::window {
+#include "platform/api.h"
 
-class TextPainter {
+struct SDL_Rect;
+struct SDL_Surface;
+
+namespace rv::platform {
+
+class RV_PLATFORM_API TextPainter {
 public:
     TextPainter(const char* family, int pixelSize);
     ~TextPainter();
@@ -45,6 +49,6 @@ private:
 
 // The next code point of `s` from `*at`, moving `*at` on; a broken sequence
 // gives U+FFFD and moves one byte.
-char32_t NextCodePoint(std::string_view s, std::size_t* at);
+RV_PLATFORM_API char32_t NextCodePoint(std::string_view s, std::size_t* at);
 
-}  // namespace rv::window
+}  // namespace rv::platform
