@@ -21,6 +21,7 @@
 //   18 the millisecond clock                             19 the update log (then cleared)
 //   20 AddFrameTask(own, arg 0) once more
 //   21 1 when CallPluginExport(arg 0, 100) hands out this copy's marker, else 0
+// Export 3 names every method (see the method table) for compiled scripts.
 // Constructor arguments: priority (default 50), then a name; a named probe
 // writes its name into the module's update log at every Update.
 // Class 101 "Plain": not a frame task; method 1 answers its ObjectId, 2 the
@@ -152,6 +153,15 @@ public:
 
 const rv::NameIdRecord classes[] = {{"Probe", probe::kProbe}, {"Plain", probe::kPlain}, {nullptr, 0}};
 
+// Names for compiled scripts. Plain reads ids 1 and 2 its own way, under
+// names of its own.
+const rv::NameIdRecord methods[] = {
+    {"Updates", 1},      {"Draws", 2},         {"DrawSkipped", 3},   {"SetPriority", 4},   {"Fps", 5},
+    {"JumpAtUpdate", 6}, {"WaitAtUpdate", 7},  {"RemoveAtUpdate", 8}, {"ReadShared", 9},   {"KeepSave", 10},
+    {"Saved", 11},       {"RemoveNow", 12},    {"Join", 13},         {"ArgumentCount", 14}, {"ResourceSize", 15},
+    {"Id", 16},          {"SleepMs", 17},      {"Clock", 18},        {"UpdateLog", 19},    {"AddAgain", 20},
+    {"FindsItself", 21}, {"ObjectNumber", 1},  {"Echo", 2},          {nullptr, 0}};
+
 }  // namespace
 
 RVL_EXPORT(void, 1)(rv::HostServices* h) {
@@ -160,6 +170,7 @@ RVL_EXPORT(void, 1)(rv::HostServices* h) {
 }
 
 RVL_EXPORT(const rv::NameIdRecord*, 2)() { return classes; }
+RVL_EXPORT(const rv::NameIdRecord*, 3)() { return methods; }
 
 RVL_EXPORT(rv::ScriptObject*, 4)(int32_t classId, rv::ArgumentList* args) {
     try {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -180,6 +181,11 @@ private:
         Pos pos = Here();
         Advance();
         std::string shown(text_.substr(start, at_ - start));
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+            shown = hex;
+        }
         if (c == '&' || c == '|') shown += "'; write '" + shown + shown;
         diagnostics_.Error(pos, "unexpected character '" + shown + "'");
         return false;

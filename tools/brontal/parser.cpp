@@ -222,12 +222,13 @@ Expr* Parser::Finish(Expr* e) {
             break;
     }
     e->depth = depth;
-    if (depth > kMaxExpressionDepth && !depthReported_) {
-        depthReported_ = true;
+    if (depth <= kMaxExpressionDepth) return e;
+    // Deeper trees are dropped here, so nothing later walks them.
+    if (!depthReported_)
         d_.Error(e->pos, "expression too deeply nested (more than " + std::to_string(kMaxExpressionDepth) +
                              " operators inside each other); split it with a variable");
-    }
-    return e;
+    depthReported_ = true;
+    return nullptr;
 }
 
 bool Parser::StartsDeclaration() const {
@@ -630,6 +631,7 @@ Stmt* Parser::CreateOrDelete(bool create) {
         element->text = s->target->text;
         element->left = index;
         s->target = Finish(element);
+        if (!s->target) return Sync(), nullptr;
     }
     if (create && At(Tok::LParen)) {
         s->hasArgs = true;
@@ -715,6 +717,7 @@ Expr* Parser::BinaryLevel(int level) {
         e->left = left;
         e->right = right;
         left = Finish(e);
+        if (!left) return nullptr;
     }
 }
 
@@ -765,6 +768,7 @@ Expr* Parser::Postfix() {
         element->text = e->text;
         element->left = index;
         e = Finish(element);
+        if (!e) return nullptr;
     }
     if (!At(Tok::Dot)) return e;
     Next();
