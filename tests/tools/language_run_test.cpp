@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -280,6 +282,37 @@ TEST(LanguageRunTest, PositionsFollowThePluginFolder) {
     EXPECT_NE(compiled.err.find("PlugIn/zzz.rvl is not a loadable library"), std::string::npos) << compiled.err;
     RunResult run = game.Run();
     EXPECT_EQ(run.sent, std::vector<std::string>{"32"});
+}
+
+// The complete programs of the language reference (its ```brontal blocks)
+// compile against the bundled plug-ins.
+TEST(LanguageRunTest, ReferenceProgramsCompile) {
+    std::ifstream in(std::string(RV_SOURCE_DIR) + "/docs/script-language.md");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<std::string> programs;
+    std::string line, current;
+    bool inside = false;
+    for (std::istringstream lines(text.str()); std::getline(lines, line);) {
+        if (!inside && line == "```brontal") {
+            inside = true;
+            current.clear();
+        } else if (inside && line == "```") {
+            inside = false;
+            programs.push_back(current);
+        } else if (inside) {
+            current += line + "\n";
+        }
+    }
+    ASSERT_GE(programs.size(), 2u);
+    for (const std::string& program : programs) {
+        CompiledGame game;
+        game.AddPlugin("Window.rvl");
+        game.AddPlugin("CSV.rvl");
+        ToolResult r = game.Compile(program);
+        EXPECT_TRUE(r.EndedWith(0)) << r.err << program;
+        EXPECT_EQ(r.err, "") << program;
+    }
 }
 
 }  // namespace
