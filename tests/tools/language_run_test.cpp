@@ -229,6 +229,13 @@ TEST(LanguageRunTest, IncludedFilesRunOnlyWhenCalled) {
                               "gosub helper;\nsend \"back\";\n");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.sent, (std::vector<std::string>{"main 42", "helper 7", "back"}));
+
+    // A main file without statements ends the run at once.
+    CompiledGame empty;
+    empty.Write("lib.src", "send \"lib\";\n");
+    RunResult quiet = empty.Play("include \"lib.src\"\nint unused;\n");
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_TRUE(quiet.sent.empty());
 }
 
 uint32_t HeaderWord(const std::string& file, int index) {

@@ -718,15 +718,14 @@ bool Generator::Run(std::vector<uint8_t>* image) {
     for (const SourceFile* file : program_.files) CollectLabels(file->statements);
 
     // The main file runs first; included files follow it. Reaching the end of
-    // a file ends the run, so one file's code never runs into the next one's.
-    const SourceFile* last = nullptr;
+    // a file ends the run, so one file's code never runs into the next one's
+    // (nor an included file's code at the start, when the main file has none).
+    std::vector<const SourceFile*> parts;
     for (const SourceFile* file : program_.files)
-        if (!file->statements.empty()) last = file;
-    for (const SourceFile* file : program_.files) {
-        if (file->statements.empty()) continue;
-        Statements(file->statements);
-        if (file != last) b_.EndRun();
-        if (d_.TooManyErrors()) break;
+        if (file == program_.files.front() || !file->statements.empty()) parts.push_back(file);
+    for (std::size_t i = 0; i < parts.size() && !d_.TooManyErrors(); ++i) {
+        Statements(parts[i]->statements);
+        if (i + 1 < parts.size()) b_.EndRun();
     }
     if (d_.ErrorCount()) return false;
 
