@@ -39,6 +39,9 @@ void WriteAll(int fd, const std::string& s) {
 // null), "R n id name", "B n index" (a damaged name), "U n" (no end record),
 // and "OK" at the end.
 [[noreturn]] void ReadInChild(const std::string& path, int fd) {
+    // A bad address in a table ends this process by its signal, which the
+    // parent reports, even where a sanitizer would catch it.
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) signal(s, SIG_DFL);
     void* library = platform::LoadLibrary(path.c_str());
     if (!library) {
         WriteAll(fd, "L\nOK\n");
@@ -82,7 +85,7 @@ void WriteAll(int fd, const std::string& s) {
 
 enum class ChildEnd { Finished, Crashed, TimedOut, NotStarted };
 
-ChildEnd RunChild(const std::string& path, std::string* output, int* signal) {
+ChildEnd RunChild(const std::string& path, std::string* output, int* signal, int* exitCode) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return ChildEnd::NotStarted;
     std::fflush(nullptr);
@@ -122,6 +125,7 @@ ChildEnd RunChild(const std::string& path, std::string* output, int* signal) {
         *signal = WTERMSIG(status);
         return ChildEnd::Crashed;
     }
+    *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return ChildEnd::Finished;
 }
 
@@ -131,8 +135,8 @@ const char* TableName(int number) { return number == 2 ? "class table (export 2)
 // Problems with its tables are reported as errors.
 bool ReadLibrary(const std::string& path, const std::string& shown, PluginTables* plugin, Diagnostics& d) {
     std::string output;
-    int signal = 0;
-    switch (RunChild(path, &output, &signal)) {
+    int signal = 0, exitCode = 0;
+    switch (RunChild(path, &output, &signal, &exitCode)) {
         case ChildEnd::NotStarted:
             d.Error({}, shown + ": cannot start a process to read its tables");
             return true;
@@ -178,7 +182,9 @@ bool ReadLibrary(const std::string& path, const std::string& shown, PluginTables
             (number == 2 ? plugin->classes : plugin->methods).push_back(std::move(entry));
         }
     }
-    if (!complete) d.Error({}, shown + ": its tables could not be read");
+    if (!complete)
+        d.Error({}, shown + ": its tables could not be read (the reading process ended with code " +
+                        std::to_string(exitCode) + ")");
     return true;
 }
 
