@@ -57,10 +57,9 @@ TEST_P(BadSourceRun, EndsWithOneAndWritesNothing) {
     CompiledGame game;
     for (const auto& [name, text] : GetParam().files) game.Write(name, text);
     game.Write("Sorce.rvs", "old script");
-    ToolResult r = RunTool("Brontal", {}, game.Path());
-    EXPECT_TRUE(r.EndedWith(1)) << "exit " << r.exitCode << " signal " << r.signal << "\n" << r.err;
-    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("no script was written"), std::string::npos) << r.err;
+    RunResult r = RunTool(game, "Brontal", {}, 1);
+    EXPECT_NE(r.errors.find(GetParam().message), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("no script was written"), std::string::npos) << r.errors;
     EXPECT_EQ(game.Read("Sorce.rvs"), "old script");
 }
 
@@ -73,18 +72,16 @@ TEST(BadInputTest, SymlinkOutOfTheGameFolderIsRefused) {
     elsewhere.Write("secret.src", "int secret;\n");
     game.Link(elsewhere.PathOf("secret.src"), "inside.src");
     game.Write("Sorce.src", "include \"inside.src\"\n");
-    ToolResult r = RunTool("Brontal", {}, game.Path());
-    EXPECT_TRUE(r.EndedWith(1)) << r.err;
-    EXPECT_NE(r.err.find("names a file outside the game folder"), std::string::npos) << r.err;
+    RunResult r = RunTool(game, "Brontal", {}, 1);
+    EXPECT_NE(r.errors.find("names a file outside the game folder"), std::string::npos) << r.errors;
     EXPECT_FALSE(game.Exists("Sorce.rvs"));
 }
 
 TEST(BadInputTest, MissingSourceAndPluginFolder) {
     GameFolder game;
-    ToolResult r = RunTool("Brontal", {}, game.Path());
-    EXPECT_TRUE(r.EndedWith(1)) << r.err;
-    EXPECT_NE(r.err.find("cannot read the source file 'Sorce.src'"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("the plug-in folder 'PlugIn' cannot be read"), std::string::npos) << r.err;
+    RunResult r = RunTool(game, "Brontal", {}, 1);
+    EXPECT_NE(r.errors.find("cannot read the source file 'Sorce.src'"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("the plug-in folder 'PlugIn' cannot be read"), std::string::npos) << r.errors;
     EXPECT_FALSE(game.Exists("Sorce.rvs"));
 }
 
@@ -107,9 +104,8 @@ TEST_P(BrokenPluginRun, IsReportedAndNothingIsWritten) {
     CompiledGame game;
     game.Link(std::string(RV_BROKEN_PLUGIN_DIR) + "/" + GetParam().file, std::string("PlugIn/") + GetParam().file);
     game.Write("Sorce.src", "System s;\ncreate s;\nsend \"\" + s.strlen(\"abc\");\n");
-    ToolResult r = RunTool("Brontal", {}, game.Path());
-    EXPECT_TRUE(r.EndedWith(1)) << "exit " << r.exitCode << " signal " << r.signal << "\n" << r.err;
-    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    RunResult r = RunTool(game, "Brontal", {}, 1);
+    EXPECT_NE(r.errors.find(GetParam().message), std::string::npos) << r.errors;
     EXPECT_FALSE(game.Exists("Sorce.rvs"));
 }
 

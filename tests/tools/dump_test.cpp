@@ -47,22 +47,21 @@ bool HasLineEndingWith(const std::vector<std::string>& lines, const std::string&
 
 TEST(DumpTest, CompiledScriptReadsBackToItsSource) {
     CompiledGame game;
-    ToolResult compiled = game.Compile(
+    RunResult compiled = game.Compile(
         "int score;\nstring names[2] = {\"太郎\", \"花子\"};\nDataList list;\n"
         "create list(5);\nscore += list.Push(3) * 2;\n"
         "if (score > 10) { send \"high\"; } else { send names[score % 2]; }\n"
         "waitwhile (list.Size() < 1);\ngosub sub;\nend;\nsub:\n  return;\n");
-    ASSERT_TRUE(compiled.EndedWith(0)) << compiled.err;
-    ToolResult r = RunTool("Brontal", {"--dump"}, game.Path());
-    ASSERT_TRUE(r.EndedWith(0)) << r.err;
-    EXPECT_TRUE(HasLineEndingWith(Section(r.out, "objects"), "plug-in 2 class 101  DataList")) << r.out;
-    std::vector<std::string> variables = Section(r.out, "variables");
-    EXPECT_TRUE(HasLineEndingWith(variables, "string \"花子\"")) << r.out;
-    std::vector<std::string> code = Section(r.out, "code");
+    ASSERT_EQ(compiled.exitCode, 0);
+    RunResult r = RunTool(game, "Brontal", {"--dump"}, 0);
+    EXPECT_TRUE(HasLineEndingWith(Section(r.output, "objects"), "plug-in 2 class 101  DataList")) << r.output;
+    std::vector<std::string> variables = Section(r.output, "variables");
+    EXPECT_TRUE(HasLineEndingWith(variables, "string \"花子\"")) << r.output;
+    std::vector<std::string> code = Section(r.output, "code");
     for (const char* source : {"| create slot0(5)", "| v0 += (slot0.Push(3) * 2)", "| if (v0 > 10) {",
                                "| send \"high\"", "| } else {", "| send v4[(v0 % 2)]", "| looptest (slot0.Size() < 1)",
                                "| gosub \"sub\"", "| \"sub\":", "| return", "| (end of the code)"})
-        EXPECT_TRUE(HasLineEndingWith(code, source)) << source << "\n" << r.out;
+        EXPECT_TRUE(HasLineEndingWith(code, source)) << source << "\n" << r.output;
 }
 
 TEST(DumpTest, ListsEveryRecordOfABuilderScript) {
@@ -81,26 +80,24 @@ TEST(DumpTest, ListsEveryRecordOfABuilderScript) {
     b.Delete(b.ObjectArray(array, 3));
     GameFolder game;
     ASSERT_TRUE(b.WriteFile(game.PathOf("Sorce.rvs")));
-    ToolResult r = RunTool("Brontal", {"--dump"}, game.Path());
-    ASSERT_TRUE(r.EndedWith(0)) << r.err;
-    std::vector<std::string> code = Section(r.out, "code"), calls = Section(r.out, "calls");
-    EXPECT_EQ(code.size(), std::size_t(b.CodeCount() + 1)) << r.out;  // and the end record
-    EXPECT_EQ(calls.size(), std::size_t(b.CallCount())) << r.out;
-    EXPECT_EQ(Section(r.out, "objects").size(), 4u);
+    RunResult r = RunTool(game, "Brontal", {"--dump"}, 0);
+    std::vector<std::string> code = Section(r.output, "code"), calls = Section(r.output, "calls");
+    EXPECT_EQ(code.size(), std::size_t(b.CodeCount() + 1)) << r.output;  // and the end record
+    EXPECT_EQ(calls.size(), std::size_t(b.CallCount())) << r.output;
+    EXPECT_EQ(Section(r.output, "objects").size(), 4u);
     for (const char* source : {"| create slot0(50, \"name\")", "| slot4[v0].method2((v0 + 1.5))", "| looptest v0",
                                "| \"top\":", "| goto \"top\"", "| v75 = v8", "| -v4", "| delete slot4..(3 slots)"})
-        EXPECT_TRUE(HasLineEndingWith(code, source)) << source << "\n" << r.out;
-    EXPECT_TRUE(HasLineEndingWith(Section(r.out, "variables"), "keep int 3")) << r.out;
-    EXPECT_TRUE(HasLineEndingWith(Section(r.out, "variables"), "string \"a\\nb\"")) << r.out;
-    EXPECT_NE(r.out.find("op77"), std::string::npos) << r.out;
+        EXPECT_TRUE(HasLineEndingWith(code, source)) << source << "\n" << r.output;
+    EXPECT_TRUE(HasLineEndingWith(Section(r.output, "variables"), "keep int 3")) << r.output;
+    EXPECT_TRUE(HasLineEndingWith(Section(r.output, "variables"), "string \"a\\nb\"")) << r.output;
+    EXPECT_NE(r.output.find("op77"), std::string::npos) << r.output;
 }
 
 TEST(DumpTest, DamagedFileIsRefused) {
     GameFolder game;
     game.Write("Sorce.rvs", "short");
-    ToolResult r = RunTool("Brontal", {"--dump"}, game.Path());
-    EXPECT_TRUE(r.EndedWith(1)) << r.err;
-    EXPECT_NE(r.err.find("not a script the player would load"), std::string::npos) << r.err;
+    RunResult r = RunTool(game, "Brontal", {"--dump"}, 1);
+    EXPECT_NE(r.errors.find("not a script the player would load"), std::string::npos) << r.errors;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "player/resource_store.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/pack_builder.h"
-#include "tests/tools/tool_process.h"
+#include "tests/tools/compiled_game.h"
 #include "tools/gremble/pack_file.h"
 
 namespace rv::test {
@@ -45,8 +45,7 @@ TEST(GrembleTest, PacksTheDataFolderForTheStore) {
     game.Write("dat/ini/設定.ini", "key=1");
     game.Write("dat/top.csv", "a,b");
     game.Write("dat/.hidden", "left out");
-    ToolResult r = RunTool("Gremble", {}, game.Path());
-    ASSERT_TRUE(r.EndedWith(0)) << r.err;
+    RunTool(game, "Gremble", {}, 0);
     for (const char* pack : {"Img.rvp", "Layout.rvp", "ini.rvp", "dat.rvp"}) EXPECT_TRUE(game.Exists(pack)) << pack;
     EXPECT_FALSE(game.Exists(".hidden.rvp"));
     // Without the loose files, only the packs can answer.
@@ -62,7 +61,7 @@ TEST(GrembleTest, LaysDataOutAlignedInDirectoryOrder) {
     game.Write("dat/Wav/b.wav", "12345");
     game.Write("dat/Wav/A.wav", "1");
     game.Write("dat/Wav/c.wav", "");
-    ASSERT_TRUE(RunTool("Gremble", {}, game.Path()).EndedWith(0));
+    RunTool(game, "Gremble", {}, 0);
     std::vector<gremble::PackEntry> entries;
     uint64_t size = 0;
     std::vector<std::string> problems;
@@ -98,19 +97,15 @@ TEST(GrembleTest, RefusesNamesThatDoNotFit) {
         GameFolder game;
         game.Write("dat/ini/keep.txt", "x");
         for (const std::string& f : c.files) game.Write(f, "data");
-        ToolResult r = RunTool("Gremble", {}, game.Path());
-        if (!c.refusal) {
-            EXPECT_TRUE(r.EndedWith(0)) << r.err;
-            continue;
-        }
-        EXPECT_TRUE(r.EndedWith(1)) << r.err;
-        EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
+        RunResult r = RunTool(game, "Gremble", {}, c.refusal ? 1 : 0);
+        if (!c.refusal) continue;
+        EXPECT_NE(r.errors.find(c.refusal), std::string::npos) << r.errors;
         EXPECT_FALSE(game.Exists("Img.rvp"));
         EXPECT_FALSE(game.Exists("ini.rvp"));  // nothing is written when any name is refused
     }
     GameFolder game;
     game.Write("dat/" + std::string(fits).replace(3, 1, "/"), "fits");
-    ASSERT_TRUE(RunTool("Gremble", {}, game.Path()).EndedWith(0));
+    RunTool(game, "Gremble", {}, 0);
     EXPECT_EQ(ReadThroughStore(game, fits), "fits");
 }
 
@@ -119,19 +114,16 @@ TEST(GrembleTest, ListsAndExtractsAPackWrittenFromTheFormat) {
     const std::string japanese = platform::Utf8ToCp932("Img\\表紙.png");  // 表 has a 0x5C trail byte
     game.Write("data.rvp", PackBuilder().Add("readme.txt", "hello").Add(japanese, "cover").Add("ini\\a.ini", "k=v")
                                .Add("README.TXT", "shadowed").Build());
-    ToolResult list = RunTool("Gremble", {"list", "data.rvp"}, game.Path());
-    ASSERT_TRUE(list.EndedWith(0)) << list.err;
-    EXPECT_NE(list.out.find("readme.txt"), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find("Img\\表紙.png"), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find("(4 entries"), std::string::npos) << list.out;
-    ToolResult extract = RunTool("Gremble", {"extract", "data.rvp", "-C", "out"}, game.Path());
-    ASSERT_TRUE(extract.EndedWith(0)) << extract.err;
+    RunResult list = RunTool(game, "Gremble", {"list", "data.rvp"}, 0);
+    EXPECT_NE(list.output.find("readme.txt"), std::string::npos) << list.output;
+    EXPECT_NE(list.output.find("Img\\表紙.png"), std::string::npos) << list.output;
+    EXPECT_NE(list.output.find("(4 entries"), std::string::npos) << list.output;
+    RunResult extract = RunTool(game, "Gremble", {"extract", "data.rvp", "-C", "out"}, 0);
     EXPECT_EQ(game.Read("out/readme.txt"), "hello");
     EXPECT_EQ(game.Read("out/Img/表紙.png"), "cover");
     EXPECT_EQ(game.Read("out/ini/a.ini"), "k=v");
-    EXPECT_NE(extract.err.find("only its first entry is read by the game"), std::string::npos) << extract.err;
-    ToolResult one = RunTool("Gremble", {"extract", "data.rvp", "-C", "one", "INI\\A.INI"}, game.Path());
-    ASSERT_TRUE(one.EndedWith(0)) << one.err;
+    EXPECT_NE(extract.errors.find("only its first entry is read by the game"), std::string::npos) << extract.errors;
+    RunResult one = RunTool(game, "Gremble", {"extract", "data.rvp", "-C", "one", "INI\\A.INI"}, 0);
     EXPECT_EQ(game.Read("one/ini/a.ini"), "k=v");
     EXPECT_FALSE(game.Exists("one/readme.txt"));
 }
@@ -140,13 +132,12 @@ TEST(GrembleTest, ExtractionStaysInsideItsFolder) {
     GameFolder game;
     game.Write("evil.rvp", PackBuilder().Add("..\\escape.txt", "x").Add("\\root.txt", "x").Add("a\\..\\..\\b.txt", "x")
                                .Add("good.txt", "fine").Build());
-    ToolResult r = RunTool("Gremble", {"extract", "evil.rvp", "-C", "out"}, game.Path());
-    EXPECT_TRUE(r.EndedWith(1)) << r.err;
+    RunResult r = RunTool(game, "Gremble", {"extract", "evil.rvp", "-C", "out"}, 1);
     EXPECT_EQ(game.Read("out/good.txt"), "fine");
     EXPECT_FALSE(game.Exists("escape.txt"));
     EXPECT_FALSE(game.Exists("b.txt"));
     EXPECT_FALSE(game.Exists("out/root.txt"));
-    EXPECT_NE(r.err.find("\"..\\escape.txt\": refused"), std::string::npos) << r.err;
+    EXPECT_NE(r.errors.find("\"..\\escape.txt\": refused"), std::string::npos) << r.errors;
 }
 
 TEST(GrembleTest, DamagedPacks) {
@@ -159,17 +150,14 @@ TEST(GrembleTest, DamagedPacks) {
     game.Write("outside.rvp", outside);
     game.Write("short.rvp", std::string(20, '\0'));
 
-    ToolResult count = RunTool("Gremble", {"list", "count.rvp"}, game.Path());
-    EXPECT_TRUE(count.EndedWith(1)) << count.err;
-    EXPECT_NE(count.out.find("a.txt"), std::string::npos) << count.out;
-    EXPECT_NE(count.err.find("the directory claims 1000 entries; the file holds 1"), std::string::npos) << count.err;
-    ToolResult beyond = RunTool("Gremble", {"extract", "outside.rvp", "-C", "out"}, game.Path());
-    EXPECT_TRUE(beyond.EndedWith(1)) << beyond.err;
-    EXPECT_NE(beyond.err.find("its data lies past the end of the file"), std::string::npos) << beyond.err;
+    RunResult count = RunTool(game, "Gremble", {"list", "count.rvp"}, 1);
+    EXPECT_NE(count.output.find("a.txt"), std::string::npos) << count.output;
+    EXPECT_NE(count.errors.find("the directory claims 1000 entries; the file holds 1"), std::string::npos) << count.errors;
+    RunResult beyond = RunTool(game, "Gremble", {"extract", "outside.rvp", "-C", "out"}, 1);
+    EXPECT_NE(beyond.errors.find("its data lies past the end of the file"), std::string::npos) << beyond.errors;
     EXPECT_FALSE(game.Exists("out/b.txt"));
-    ToolResult tooShort = RunTool("Gremble", {"list", "short.rvp"}, game.Path());
-    EXPECT_TRUE(tooShort.EndedWith(1)) << tooShort.err;
-    EXPECT_NE(tooShort.err.find("shorter than the 40-byte header"), std::string::npos) << tooShort.err;
+    RunResult tooShort = RunTool(game, "Gremble", {"list", "short.rvp"}, 1);
+    EXPECT_NE(tooShort.errors.find("shorter than the 40-byte header"), std::string::npos) << tooShort.errors;
 }
 
 TEST(GrembleTest, PacksNamedFilesAndFolders) {
@@ -177,13 +165,11 @@ TEST(GrembleTest, PacksNamedFilesAndFolders) {
     game.Write("dat/Img/a.png", "A");
     game.Write("dat/Img/sub/b.png", "B");
     game.Write("extra.txt", "E");
-    ToolResult r = RunTool("Gremble", {"pack", "all.rvp", "-C", "dat", "Img", "../extra.txt"}, game.Path());
-    EXPECT_TRUE(r.EndedWith(1)) << r.err;  // a name may not climb out of its base
+    RunTool(game, "Gremble", {"pack", "all.rvp", "-C", "dat", "Img", "../extra.txt"}, 1);  // names may not climb out
     EXPECT_FALSE(game.Exists("all.rvp"));
-    r = RunTool("Gremble", {"pack", "all.rvp", "-C", "dat", "Img"}, game.Path());
-    ASSERT_TRUE(r.EndedWith(0)) << r.err;
+    RunTool(game, "Gremble", {"pack", "all.rvp", "-C", "dat", "Img"}, 0);
     EXPECT_EQ(ReadThroughStore(game, "Img\\sub\\b.png"), "B");
-    EXPECT_TRUE(RunTool("Gremble", {"frobnicate"}, game.Path()).EndedWith(2));
+    RunTool(game, "Gremble", {"frobnicate"}, 2);
 }
 
 }  // namespace

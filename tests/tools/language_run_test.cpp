@@ -283,10 +283,10 @@ TEST(LanguageRunTest, PositionsFollowThePluginFolder) {
     game.Write("PlugIn/zzz.rvl", "not a library");
     game.Link(BinDir() + "/../tests/plugins/probe_plugin.rvl", "PlugIn/probe.rvl");
     std::remove(game.PathOf("PlugIn/Probe.rvl").c_str());
-    ToolResult compiled = game.Compile("System s;\nPlain p;\ncreate s;\ncreate p;\nsend \"\" + s.strlen(\"abc\") + "
-                                       "p.ObjectNumber();\n");
-    ASSERT_TRUE(compiled.EndedWith(0)) << compiled.err;
-    EXPECT_NE(compiled.err.find("PlugIn/zzz.rvl is not a loadable library"), std::string::npos) << compiled.err;
+    RunResult compiled = game.Compile("System s;\nPlain p;\ncreate s;\ncreate p;\nsend \"\" + s.strlen(\"abc\") + "
+                                      "p.ObjectNumber();\n");
+    ASSERT_EQ(compiled.exitCode, 0);
+    EXPECT_NE(compiled.errors.find("PlugIn/zzz.rvl is not a loadable library"), std::string::npos) << compiled.errors;
     RunResult run = game.Run();
     EXPECT_EQ(run.sent, std::vector<std::string>{"32"});
 }
@@ -316,9 +316,8 @@ TEST(LanguageRunTest, ReferenceProgramsCompile) {
         CompiledGame game;
         game.AddPlugin("Window.rvl");
         game.AddPlugin("CSV.rvl");
-        ToolResult r = game.Compile(program);
-        EXPECT_TRUE(r.EndedWith(0)) << r.err << program;
-        EXPECT_EQ(r.err, "") << program;
+        RunResult r = game.Compile(program);
+        EXPECT_EQ(r.errors, "") << program;
     }
 }
 

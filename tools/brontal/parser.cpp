@@ -108,6 +108,11 @@ private:
     void Include();
     void VariableDeclaration();
     void ObjectDeclaration();
+    // name or name[size]: a new declaration of `kind`; null (after Sync)
+    // when it is broken.
+    Declaration* Declarator(Declaration::Kind kind, const char* what);
+    // After a declarator: true when a ',' announces another.
+    bool MoreDeclarators();
     bool StartsDeclaration() const;
     Stmt* Statement();
     bool Block(std::vector<Stmt*>* body, const char* after);
@@ -269,7 +274,6 @@ void Parser::Include() {
 }
 
 void Parser::VariableDeclaration() {
-    Pos start = Peek().pos;
     if (At(Tok::Identifier)) return ObjectDeclaration();
     bool keep = Accept(Tok::KwKeep);
     bool constant = !keep && Accept(Tok::KwConst);
@@ -309,84 +313,80 @@ void Parser::VariableDeclaration() {
             return;
     }
     Next();
-    (void)start;
-    for (;;) {
-        if (!At(Tok::Identifier)) {
-            ErrorHere("expected a variable name, found " + Describe(Peek()));
-            return Sync();
-        }
-        Declaration& v = program_.declarationArena.emplace_back();
-        v.kind = Declaration::Kind::Variable;
-        v.type = type;
-        v.keep = keep;
-        v.pos = Peek().pos;
-        v.name = std::string(Next().spelling);
-        if (Accept(Tok::LBracket)) {
-            v.size = Expression();
-            if (!v.size || !Expect(Tok::RBracket, "after the array size")) return Sync();
-        }
+    do {
+        Declaration* v = Declarator(Declaration::Kind::Variable, "a variable name");
+        if (!v) return;
+        v->type = type;
+        v->keep = keep;
         if (Accept(Tok::Assign)) {
             if (type == ValueType::Block) {
-                d_.Error(v.pos, "a block has no initial value: it starts as 256 zero bytes");
+                d_.Error(v->pos, "a block has no initial value: it starts as 256 zero bytes");
                 return Sync();
             }
             if (Accept(Tok::LBrace)) {
-                v.list = true;
-                if (!v.size) {
-                    d_.Error(v.pos, "a list of values needs an array: write " + v.name + "[n] = {...}");
+                v->list = true;
+                if (!v->size) {
+                    d_.Error(v->pos, "a list of values needs an array: write " + v->name + "[n] = {...}");
                     return Sync();
                 }
-                if (!At(Tok::RBrace)) {
-                    for (;;) {
-                        Expr* e = Expression();
-                        if (!e) return Sync();
-                        v.initial.push_back(e);
-                        if (!Accept(Tok::Comma)) break;
-                        if (At(Tok::RBrace)) break;  // a trailing comma
-                    }
+                while (!At(Tok::RBrace)) {
+                    Expr* e = Expression();
+                    if (!e) return Sync();
+                    v->initial.push_back(e);
+                    if (!Accept(Tok::Comma)) break;  // a trailing comma may follow the last value
                 }
                 if (!Expect(Tok::RBrace, "after the list of values")) return Sync();
             } else {
                 Expr* e = Expression();
                 if (!e) return Sync();
-                v.initial.push_back(e);
+                v->initial.push_back(e);
             }
         }
-        file_.declarations.push_back(&v);
-        if (Accept(Tok::Comma)) continue;
-        if (!Expect(Tok::Semicolon, "after the declaration")) Sync();
-        return;
+        file_.declarations.push_back(v);
+    } while (MoreDeclarators());
+}
+
+Declaration* Parser::Declarator(Declaration::Kind kind, const char* what) {
+    if (!At(Tok::Identifier)) {
+        ErrorHere(std::string("expected ") + what + ", found " + Describe(Peek()));
+        Sync();
+        return nullptr;
     }
+    Declaration& d = program_.declarationArena.emplace_back();
+    d.kind = kind;
+    d.pos = Peek().pos;
+    d.name = std::string(Next().spelling);
+    if (Accept(Tok::LBracket)) {
+        d.size = Expression();
+        if (!d.size || !Expect(Tok::RBracket, "after the array size")) {
+            Sync();
+            return nullptr;
+        }
+    }
+    return &d;
+}
+
+bool Parser::MoreDeclarators() {
+    if (Accept(Tok::Comma)) return true;
+    if (!Expect(Tok::Semicolon, "after the declaration")) Sync();
+    return false;
 }
 
 void Parser::ObjectDeclaration() {
     // CLASS name, name[n];
     Pos classPos = Peek().pos;
     std::string className(Next().spelling);
-    for (;;) {
-        if (!At(Tok::Identifier)) {
-            ErrorHere("expected an object name, found " + Describe(Peek()));
-            return Sync();
-        }
-        Declaration& o = program_.declarationArena.emplace_back();
-        o.kind = Declaration::Kind::Object;
-        o.className = className;
-        o.classPos = classPos;
-        o.pos = Peek().pos;
-        o.name = std::string(Next().spelling);
-        if (Accept(Tok::LBracket)) {
-            o.size = Expression();
-            if (!o.size || !Expect(Tok::RBracket, "after the array size")) return Sync();
-        }
+    do {
+        Declaration* o = Declarator(Declaration::Kind::Object, "an object name");
+        if (!o) return;
+        o->className = className;
+        o->classPos = classPos;
         if (At(Tok::Assign) || At(Tok::LParen)) {
-            ErrorHere("objects are made by create: write create " + o.name + "(...); in the code");
+            ErrorHere("objects are made by create: write create " + o->name + "(...); in the code");
             return Sync();
         }
-        file_.declarations.push_back(&o);
-        if (Accept(Tok::Comma)) continue;
-        if (!Expect(Tok::Semicolon, "after the declaration")) Sync();
-        return;
-    }
+        file_.declarations.push_back(o);
+    } while (MoreDeclarators());
 }
 
 bool Parser::Block(std::vector<Stmt*>* body, const char* after) {

@@ -81,14 +81,27 @@ int PackDataFolder() {
     return 0;
 }
 
-int Pack(const std::vector<std::string>& args) {
-    std::string pack, base = ".";
-    std::vector<std::string> paths;
+// The arguments of pack and extract: the pack file, "-C folder" anywhere, and
+// the rest.
+struct PackArguments {
+    std::string pack, folder = ".";
+    std::vector<std::string> rest;
+};
+
+PackArguments Split(const std::vector<std::string>& args) {
+    PackArguments a;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-C" && i + 1 < args.size()) base = args[++i];
-        else if (pack.empty()) pack = args[i];
-        else paths.push_back(args[i]);
+        if (args[i] == "-C" && i + 1 < args.size()) a.folder = args[++i];
+        else if (a.pack.empty()) a.pack = args[i];
+        else a.rest.push_back(args[i]);
     }
+    return a;
+}
+
+int Pack(const std::vector<std::string>& args) {
+    const PackArguments a = Split(args);
+    const std::string &pack = a.pack, &base = a.folder;
+    const std::vector<std::string>& paths = a.rest;
     if (pack.empty() || paths.empty()) {
         Usage(stderr);
         return 2;
@@ -136,13 +149,10 @@ int List(const std::string& pack) {
 }
 
 int Extract(const std::vector<std::string>& args) {
-    std::string pack, folder = ".";
+    const PackArguments a = Split(args);
+    const std::string &pack = a.pack, &folder = a.folder;
     std::vector<std::string> wanted;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-C" && i + 1 < args.size()) folder = args[++i];
-        else if (pack.empty()) pack = args[i];
-        else wanted.push_back(rv::platform::Utf8ToCp932(args[i]));
-    }
+    for (const std::string& name : a.rest) wanted.push_back(rv::platform::Utf8ToCp932(name));
     if (pack.empty()) {
         Usage(stderr);
         return 2;
