@@ -156,11 +156,14 @@ const rv::NameIdRecord classes[] = {{"Probe", probe::kProbe}, {"Plain", probe::k
 // Names for compiled scripts. Plain reads ids 1 and 2 its own way, under
 // names of its own.
 const rv::NameIdRecord methods[] = {
-    {"Updates", 1},      {"Draws", 2},         {"DrawSkipped", 3},   {"SetPriority", 4},   {"Fps", 5},
-    {"JumpAtUpdate", 6}, {"WaitAtUpdate", 7},  {"RemoveAtUpdate", 8}, {"ReadShared", 9},   {"KeepSave", 10},
-    {"Saved", 11},       {"RemoveNow", 12},    {"Join", 13},         {"ArgumentCount", 14}, {"ResourceSize", 15},
-    {"Id", 16},          {"SleepMs", 17},      {"Clock", 18},        {"UpdateLog", 19},    {"AddAgain", 20},
-    {"FindsItself", 21}, {"ObjectNumber", 1},  {"Echo", 2},          {nullptr, 0}};
+    {"Updates", probe::Updates}, {"Draws", probe::Draws}, {"DrawSkipped", probe::DrawSkipped},
+    {"SetPriority", probe::SetPriority}, {"Fps", probe::Fps}, {"JumpAtUpdate", probe::JumpAtUpdate},
+    {"WaitAtUpdate", probe::WaitAtUpdate}, {"RemoveAtUpdate", probe::RemoveAtUpdate}, {"ReadShared", probe::ReadShared},
+    {"KeepSave", probe::KeepSave}, {"Saved", probe::Saved}, {"RemoveNow", probe::RemoveNow},
+    {"Join", probe::Join}, {"ArgumentCount", probe::ArgumentCount}, {"ResourceSize", probe::ResourceSize},
+    {"Id", probe::Id}, {"SleepMs", probe::SleepMs}, {"Clock", probe::Clock},
+    {"UpdateLog", probe::UpdateLog}, {"AddAgain", probe::AddAgain}, {"FindsItself", probe::FindsItself},
+    {"ObjectNumber", probe::PlainId}, {"Echo", probe::PlainText}, {nullptr, 0}};
 
 }  // namespace
 
