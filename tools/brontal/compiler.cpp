@@ -1,8 +1,6 @@
 #include "tools/brontal/compiler.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <unordered_map>
 
 #include "platform/files.h"
@@ -144,7 +142,6 @@ private:
     std::vector<LoopContext*> loops_;
     int32_t temporary_ = -1;
     int32_t hiddenLabels_ = 0;
-    int32_t objectWords_ = 0;
 };
 
 // ---------------------------------------------------------------- declarations
@@ -248,7 +245,6 @@ void Generator::DeclareObject(const Declaration& decl, Symbol* s) {
     if (!ArraySize(decl, &s->count)) s->count = 1;
     const int32_t slots = std::max(s->count, 1);
     s->offset = b_.AddObjectArray(slots);
-    objectWords_ += slots * kSlotWords;
     std::vector<const PluginTables*> publishers = plugins_.FindClass(decl.className);
     if (publishers.empty()) {
         d_.Error(decl.classPos, "unknown class '" + decl.className + "': no plug-in of " + plugins_.path +
@@ -319,7 +315,8 @@ bool Generator::CheckLabel(const std::string& label, Pos pos) {
     std::string shown = platform::Cp932ToUtf8(label);
     d_.Error(pos, "undefined label '" + shown + "'");
     for (const auto& [name, at] : labels_)
-        if (platform::EqualsIgnoringCase(name, label)) d_.Note(at, "did you mean '" + name + "'?");
+        if (platform::EqualsIgnoringCase(name, label))
+            d_.Note(at, "did you mean '" + platform::Cp932ToUtf8(name) + "'?");
     return false;
 }
 
