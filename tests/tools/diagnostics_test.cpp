@@ -70,6 +70,8 @@ const Case kErrors[] = {
     {"DeclarationInBlock", "if (1) {\n  int x;\n}\n",
      "Sorce.src:2:3: error: declarations and includes belong at the top level of a file, outside every block"},
     {"UnexpectedCharacter", "int x;\nx = 1 & 2;\n", "Sorce.src:2:7: error: unexpected character '&'; write '&&'"},
+    {"NonAsciiName", "int 名前 = 1;\nsend 名前;\n",
+     "Sorce.src:2:6: error: '名前' is not a name: names use ASCII letters, digits and _ (text goes in double quotes)"},
     {"UnclosedBlock", "if (1) {\n  send 1;\n", "Sorce.src:1:8: error: this '{' is never closed"},
     {"CreateNonObject", "int x;\ncreate x;\n", "Sorce.src:2:8: error: 'x' is not an object"},
 };

@@ -144,6 +144,19 @@ private:
             return true;
         }
         if (IsDigit(c) || (c == '.' && IsDigit(n))) return Number(t);
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            // A word with letters beyond ASCII: one error, and a name token
+            // so that the statement around it reads on.
+            Pos pos = Here();
+            std::size_t start = at_;
+            while (at_ < text_.size() && (static_cast<unsigned char>(Peek()) >= 0x80 || IsIdentifierChar(Peek())))
+                Advance();
+            diagnostics_.Error(pos, "'" + std::string(text_.substr(start, at_ - start)) +
+                                        "' is not a name: names use ASCII letters, digits and _ (text goes in "
+                                        "double quotes)");
+            t.kind = Tok::Identifier;
+            return true;
+        }
         switch (c) {
             case '"': return Text(t);
             case '(': return Punct(t, Tok::LParen, 1);
