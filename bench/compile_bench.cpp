@@ -91,8 +91,8 @@ void Compile(benchmark::State& state) {
         rv::brontal::Program program;
         rv::brontal::PluginFolder plugins;
         std::vector<uint8_t> image;
-        bool ok = rv::brontal::ParseProgram("Sorce.src", &program, d) &&
-                  rv::brontal::ReadPluginFolder("PlugIn", &plugins, d) &&
+        bool ok = rv::brontal::ReadPluginFolder("PlugIn", &plugins, d) &&
+                  rv::brontal::ParseProgram("Sorce.src", &program, d) &&
                   rv::brontal::CompileProgram(program, plugins, d, &image);
         if (!ok) {
             d.Print(stderr);

@@ -80,8 +80,10 @@ int Compile(const std::string& source, const std::string& output, const std::str
     rv::brontal::Program program;
     rv::brontal::PluginFolder folder;
     std::vector<uint8_t> image;
-    bool ok = rv::brontal::ParseProgram(source, &program, d);
-    ok = rv::brontal::ReadPluginFolder(plugins, &folder, d) && ok;
+    // The tables first: each library is read in a child process, which is
+    // cheaper to start while this one is still small.
+    bool ok = rv::brontal::ReadPluginFolder(plugins, &folder, d);
+    ok = rv::brontal::ParseProgram(source, &program, d) && ok;
     if (ok || !folder.plugins.empty()) ok = rv::brontal::CompileProgram(program, folder, d, &image) && ok;
     if (ok) {
         rv::platform::ReplacingFileWriter out(output);
