@@ -164,7 +164,8 @@ RunResult GameFolder::Run(const RunOptions& options) const {
             rlimit limit{rlim_t(options.fileSizeLimit), rlim_t(options.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        // Started from elsewhere on purpose: the program must find its folder itself.
+        // Started from elsewhere on purpose (unless a tool asks for its folder): the
+        // program must find its folder itself.
         if (chdir(options.inFolder ? path_.c_str() : "/") != 0) _exit(126);
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
