@@ -15,7 +15,9 @@ bool IsAscii(std::string_view s) {
     return true;
 }
 
-enum class Invalid { Question, Escape };
+// What becomes of a byte that cannot be converted: '?', its escape (below),
+// or the end of the conversion.
+enum class Invalid { Question, Escape, Refuse };
 
 // The code point U+DC00 + byte, written as UTF-8 would write it.
 void AppendEscape(std::string& out, unsigned char byte) {
@@ -27,8 +29,13 @@ void AppendEscape(std::string& out, unsigned char byte) {
 
 // One converter per direction, opened on first use (the engine is
 // single-threaded; thread_local keeps a stray thread safe all the same).
-std::string Convert(std::string_view in, bool toUtf8Direction, Invalid invalid = Invalid::Question) {
-    if (IsAscii(in)) return std::string(in);
+// False only when refusing. `in` may view `*result`: the result is built
+// apart and stored at the end.
+bool Convert(std::string_view in, bool toUtf8Direction, Invalid invalid, std::string* result) {
+    if (IsAscii(in)) {
+        *result = std::string(in);
+        return true;
+    }
     struct Handle {
         iconv_t cd;
         Handle(const char* t, const char* f) : cd(iconv_open(t, f)) {}
@@ -39,7 +46,10 @@ std::string Convert(std::string_view in, bool toUtf8Direction, Invalid invalid =
     thread_local Handle toUtf8("UTF-8", "CP932");
     thread_local Handle toCp932("CP932", "UTF-8");
     iconv_t cd = toUtf8Direction ? toUtf8.cd : toCp932.cd;
-    if (cd == iconv_t(-1)) return std::string(in);
+    if (cd == iconv_t(-1)) {
+        *result = std::string(in);
+        return invalid != Invalid::Refuse;
+    }
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
 
     std::string out;
@@ -58,6 +68,7 @@ std::string Convert(std::string_view in, bool toUtf8Direction, Invalid invalid =
             continue;
         }
         // An invalid or cut-off sequence: one byte becomes '?' or its escape.
+        if (invalid == Invalid::Refuse) return false;
         if (dstLeft < 3) {
             std::size_t used = std::size_t(dst - out.data());
             out.resize(out.size() * 2 + 3);
@@ -80,13 +91,22 @@ std::string Convert(std::string_view in, bool toUtf8Direction, Invalid invalid =
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     out.resize(std::size_t(dst - out.data()));
+    *result = std::move(out);
+    return true;
+}
+
+std::string Converted(std::string_view in, bool toUtf8Direction, Invalid invalid) {
+    std::string out;
+    Convert(in, toUtf8Direction, invalid, &out);
     return out;
 }
 
 }  // namespace
 
-std::string Cp932ToUtf8(std::string_view cp932) { return Convert(cp932, true); }
-std::string Utf8ToCp932(std::string_view utf8) { return Convert(utf8, false); }
-std::string Cp932ToFileName(std::string_view cp932) { return Convert(cp932, true, Invalid::Escape); }
+std::string Cp932ToUtf8(std::string_view cp932) { return Converted(cp932, true, Invalid::Question); }
+std::string Utf8ToCp932(std::string_view utf8) { return Converted(utf8, false, Invalid::Question); }
+std::string Cp932ToFileName(std::string_view cp932) { return Converted(cp932, true, Invalid::Escape); }
+bool TryCp932ToUtf8(std::string_view cp932, std::string* out) { return Convert(cp932, true, Invalid::Refuse, out); }
+bool TryUtf8ToCp932(std::string_view utf8, std::string* out) { return Convert(utf8, false, Invalid::Refuse, out); }
 
 }  // namespace rv::platform

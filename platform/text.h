@@ -12,6 +12,10 @@ namespace rv::platform {
 // Bytes that cannot be converted become '?'.
 RV_PLATFORM_API std::string Cp932ToUtf8(std::string_view cp932);
 RV_PLATFORM_API std::string Utf8ToCp932(std::string_view utf8);
+// The same conversions without replacement: false, with `out` unspecified,
+// when any byte sequence is invalid or has no counterpart.
+RV_PLATFORM_API bool TryCp932ToUtf8(std::string_view cp932, std::string* out);
+RV_PLATFORM_API bool TryUtf8ToCp932(std::string_view utf8, std::string* out);
 
 // Cp932ToUtf8 for file names: a byte that is no CP932 becomes the code point
 // U+DC00 + byte (its three UTF-8-style bytes), which no conversion of valid

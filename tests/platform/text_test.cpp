@@ -19,6 +19,18 @@ TEST(TextTest, BrokenBytesBecomeQuestionMarks) {
     EXPECT_EQ(Utf8ToCp932("\xFF" "b"), "?b");
 }
 
+TEST(TextTest, StrictConversionRefusesWhatHasNoCounterpart) {
+    std::string out;
+    EXPECT_TRUE(TryUtf8ToCp932("太郎 abc", &out));
+    EXPECT_EQ(out, "\x91\xBE\x98\x59 abc");
+    EXPECT_TRUE(TryCp932ToUtf8(out, &out));
+    EXPECT_EQ(out, "太郎 abc");
+    EXPECT_FALSE(TryUtf8ToCp932("\xC2\xA9", &out));  // the copyright sign has no CP932 code
+    EXPECT_FALSE(TryUtf8ToCp932("a\xFF", &out));      // not UTF-8
+    EXPECT_FALSE(TryUtf8ToCp932("\xE5\xA4", &out));  // cut off
+    EXPECT_FALSE(TryCp932ToUtf8("a\x81", &out));      // a lead byte without its trail byte
+}
+
 TEST(TextTest, LeadBytes) {
     EXPECT_TRUE(IsCp932LeadByte(0x81));
     EXPECT_TRUE(IsCp932LeadByte(0x9F));

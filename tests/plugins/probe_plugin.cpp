@@ -21,6 +21,7 @@
 //   18 the millisecond clock                             19 the update log (then cleared)
 //   20 AddFrameTask(own, arg 0) once more
 //   21 1 when CallPluginExport(arg 0, 100) hands out this copy's marker, else 0
+// Export 3 names every method (see the method table) for compiled scripts.
 // Constructor arguments: priority (default 50), then a name; a named probe
 // writes its name into the module's update log at every Update.
 // Class 101 "Plain": not a frame task; method 1 answers its ObjectId, 2 the
@@ -152,6 +153,18 @@ public:
 
 const rv::NameIdRecord classes[] = {{"Probe", probe::kProbe}, {"Plain", probe::kPlain}, {nullptr, 0}};
 
+// Names for compiled scripts. Plain reads ids 1 and 2 its own way, under
+// names of its own.
+const rv::NameIdRecord methods[] = {
+    {"Updates", probe::Updates}, {"Draws", probe::Draws}, {"DrawSkipped", probe::DrawSkipped},
+    {"SetPriority", probe::SetPriority}, {"Fps", probe::Fps}, {"JumpAtUpdate", probe::JumpAtUpdate},
+    {"WaitAtUpdate", probe::WaitAtUpdate}, {"RemoveAtUpdate", probe::RemoveAtUpdate}, {"ReadShared", probe::ReadShared},
+    {"KeepSave", probe::KeepSave}, {"Saved", probe::Saved}, {"RemoveNow", probe::RemoveNow},
+    {"Join", probe::Join}, {"ArgumentCount", probe::ArgumentCount}, {"ResourceSize", probe::ResourceSize},
+    {"Id", probe::Id}, {"SleepMs", probe::SleepMs}, {"Clock", probe::Clock},
+    {"UpdateLog", probe::UpdateLog}, {"AddAgain", probe::AddAgain}, {"FindsItself", probe::FindsItself},
+    {"ObjectNumber", probe::PlainId}, {"Echo", probe::PlainText}, {nullptr, 0}};
+
 }  // namespace
 
 RVL_EXPORT(void, 1)(rv::HostServices* h) {
@@ -160,6 +173,7 @@ RVL_EXPORT(void, 1)(rv::HostServices* h) {
 }
 
 RVL_EXPORT(const rv::NameIdRecord*, 2)() { return classes; }
+RVL_EXPORT(const rv::NameIdRecord*, 3)() { return methods; }
 
 RVL_EXPORT(rv::ScriptObject*, 4)(int32_t classId, rv::ArgumentList* args) {
     try {

@@ -148,6 +148,10 @@ RunResult GameFolder::Run(const RunOptions& options) const {
     std::string inputPath = PathOf(".input");
     std::ofstream(inputPath, std::ios::binary) << options.input;
     std::string program = PathOf(options.program);
+    std::vector<std::string> arguments = options.arguments;
+    std::vector<char*> argv = {program.data()};
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
 
     pid_t pid = fork();
     if (pid == 0) {
@@ -160,10 +164,10 @@ RunResult GameFolder::Run(const RunOptions& options) const {
             rlimit limit{rlim_t(options.fileSizeLimit), rlim_t(options.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        // Started from elsewhere on purpose: the program must find its folder itself.
-        if (chdir("/") != 0) _exit(126);
-        char* argv[] = {program.data(), nullptr};
-        execve(program.c_str(), argv, envp.data());
+        // Started from elsewhere on purpose (unless a tool asks for its folder): the
+        // program must find its folder itself.
+        if (chdir(options.inFolder ? path_.c_str() : "/") != 0) _exit(126);
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(out[1]);
@@ -206,6 +210,7 @@ RunResult GameFolder::Run(const RunOptions& options) const {
     logText << log.rdbuf();
     result.messages = SplitLines(logText.str());
     result.errors = stderrText;
+    result.output = stdoutText;
     std::string report = SanitizerReport(stderrText);
     EXPECT_EQ(report, "") << "the run of " << options.program << " reported:\n" << stderrText;
     if (options.expectedExit != RunOptions::kAnyExit) {

@@ -16,6 +16,7 @@ struct RunResult {
     std::vector<std::string> sent;    // texts the script sent, in order (CP932 bytes)
     std::vector<std::string> messages;  // message lines "[caption] text" (UTF-8)
     std::string errors;               // the runner's stderr
+    std::string output;               // its stdout as it is (tools)
 };
 
 struct RunOptions {
@@ -24,6 +25,10 @@ struct RunOptions {
     long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes for the run, -1 for none
     std::string program = "RunHeadless";  // the program of the folder to start
     std::string input;                    // standard input of the run
+    std::vector<std::string> arguments;   // after the program's name
+    // Start in the game folder (tools work on their working folder); by
+    // default the run starts elsewhere, so the program must find its folder.
+    bool inFolder = false;
     // The exit code the test expects; any other exit, and any sanitizer
     // report on the run's stderr, fails the calling test. kAnyExit leaves the
     // exit to the test (a sanitizer report still fails it).

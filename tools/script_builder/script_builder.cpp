@@ -1,5 +1,6 @@
 #include "tools/script_builder/script_builder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,10 @@ int32_t ScriptBuilder::AddObjectArray(int32_t count) {
 Operand ScriptBuilder::ObjectArray(int32_t firstSlot, int32_t count) {
     int32_t record = Emit(kDataRecord, {operand::Object, firstSlot}, {operand::Integer, count}, 0);
     return {operand::ObjectArray, record};
+}
+
+void ScriptBuilder::SetObjectSlotWords(int32_t slot, uint32_t word1, uint32_t word2) {
+    slotWords_[slot] = {word1, word2};
 }
 
 Variable ScriptBuilder::AddEntry(int32_t type, uint32_t flags, const void* value, std::size_t valueBytes) {
@@ -129,7 +134,7 @@ Layout ScriptBuilder::ComputeLayout() const {
     if (appendEnd_ && (code_.empty() || code_.back().opcode != op::End)) ++codeRecords;
     l.objectWords = objectWords_;
     l.variableWords = hasVariableWordsOverride_ ? variableWordsOverride_ : uint32_t(variables_.size());
-    const uint32_t variableAreaWords = uint32_t(variables_.size());
+    const uint32_t variableAreaWords = std::max(uint32_t(variables_.size()), paddedVariableWords_);
     const uint32_t stringWords = uint32_t(strings_.size() * ScriptImage::kStringBytes / 4);
     const uint32_t callWords = uint32_t(calls_.size() * sizeof(Record) / 4);
     const uint32_t codeWords = uint32_t(codeRecords * sizeof(Record) / 4);
@@ -156,6 +161,11 @@ std::vector<uint8_t> ScriptBuilder::Build() const {
                                 l.stringOffset, l.callOffset,  l.codeOffset};
     std::memcpy(file.data(), header, sizeof header);
     uint8_t* body = file.data() + ScriptImage::kHeaderBytes;
+    for (const auto& [slot, words] : slotWords_) {
+        if (slot < 0 || uint32_t(slot) + ScriptImage::kObjectSlotWords > l.objectWords) continue;
+        const uint32_t slotWords[3] = {1, words.first, words.second};
+        std::memcpy(body + std::size_t(slot) * 4, slotWords, sizeof slotWords);
+    }
     if (!variables_.empty())
         std::memcpy(body + std::size_t(l.variableOffset) * 4, variables_.data(), variables_.size() * 4);
     for (std::size_t k = 0; k < strings_.size(); ++k)

@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "player/opcodes.h"
@@ -57,6 +58,10 @@ public:
     static Operand Object(int32_t slot) { return {player::operand::Object, slot}; }
     // A marker-0 record naming `count` slots from `firstSlot`, as operand kind 8.
     Operand ObjectArray(int32_t firstSlot, int32_t count);
+    // Stores a slot's words: word 0 becomes 1 (the slot mark), words 1 and 2
+    // the given values, which the player does not read (the compiler keeps
+    // the plug-in position and class id there). Slots left alone stay zero.
+    void SetObjectSlotWords(int32_t slot, uint32_t word1, uint32_t word2);
 
     // Variables; `flags` is the entry's flag word (bit 0: restored by the
     // partial state reader).
@@ -137,6 +142,9 @@ public:
     void SetReservedWord(uint32_t word) { reserved_ = word; }
     void SetMinimumVariableOffset(uint32_t words) { minimumVariableOffset_ = words; }
     void SetVariablesLast(bool last) { variablesLast_ = last; }
+    // Pads the variable area with zero words up to `words` (never shortens
+    // it); header word 1 stays the length of the variables themselves.
+    void SetVariableAreaWords(uint32_t words) { paddedVariableWords_ = words; }
     // When set (the default), Build adds an end record unless the code already
     // ends with one.
     void SetAppendEnd(bool append) { appendEnd_ = append; }
@@ -150,6 +158,7 @@ private:
     void AddArguments(std::initializer_list<Operand> args);
 
     uint32_t objectWords_ = 0;
+    std::map<int32_t, std::pair<uint32_t, uint32_t>> slotWords_;  // slot -> words 1, 2
     std::vector<uint32_t> variables_;
     std::vector<std::string> strings_;  // each at most 256 bytes
     std::map<std::string, int32_t, std::less<>> interned_;
@@ -161,6 +170,7 @@ private:
     uint32_t minimumVariableOffset_ = 0;
     bool appendEnd_ = true;
     bool variablesLast_ = false;
+    uint32_t paddedVariableWords_ = 0;
 };
 
 }  // namespace rv::script
