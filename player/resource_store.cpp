@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "contract/pack_format.h"
 #include "platform/heap.h"
 #include "platform/message.h"
 
@@ -9,9 +10,9 @@ namespace rv::player {
 
 namespace {
 
-constexpr std::size_t kPackHeader = 40;  // 36 reserved bytes and the entry count
-constexpr std::size_t kEntrySize = 40;   // 32-byte name, offset, size
-constexpr std::size_t kNameField = 32;
+using pack_format::kNameField;
+constexpr std::size_t kPackHeader = pack_format::kHeaderBytes;
+constexpr std::size_t kEntrySize = pack_format::kEntryBytes;
 constexpr std::size_t kMinimumBuffer = 1024;
 
 uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
@@ -61,7 +62,7 @@ void ResourceStore::MountPacks() {
         int64_t fileSize = pack.Size();
         uint8_t header[kPackHeader];
         uint32_t count = 0;
-        if (pack.ReadAt(0, header, kPackHeader) == int64_t(kPackHeader)) count = ReadU32(header + 36);
+        if (pack.ReadAt(0, header, kPackHeader) == int64_t(kPackHeader)) count = ReadU32(header + pack_format::kCountOffset);
         // A count that runs past the end of the file finds only the entries
         // that are really there.
         uint64_t present = fileSize > int64_t(kPackHeader) ? uint64_t(fileSize - int64_t(kPackHeader)) / kEntrySize : 0;
@@ -72,7 +73,7 @@ void ResourceStore::MountPacks() {
         for (uint32_t i = 0; i < count; ++i) {
             const uint8_t* d = directory.data() + std::size_t(i) * kEntrySize;
             std::string_view name(reinterpret_cast<const char*>(d), strnlen(reinterpret_cast<const char*>(d), kNameField));
-            uint32_t offset = ReadU32(d + 32), size = ReadU32(d + 36);
+            uint32_t offset = ReadU32(d + kNameField), size = ReadU32(d + kNameField + 4);
             entries_.try_emplace(Lower(name), Entry{index, offset, size, uint64_t(offset) + size <= uint64_t(fileSize)});
         }
         packs_.push_back(std::move(pack));

@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/library.h"
+#include "platform/plugin_files.h"
 #include "platform/text.h"
 
 namespace rv::manager {
@@ -12,23 +13,15 @@ Loader::~Loader() { UnloadAll(); }
 
 bool Loader::LoadAll() {
     std::string folder;
-    std::vector<platform::FolderEntry> listing;
-    if (!platform::ResolveProgramPath("PlugIn", &folder) || !platform::ListFolder(folder, &listing)) return false;
+    std::vector<platform::PluginFile> files;
     bool matched = false;
-    for (const platform::FolderEntry& e : listing) {
-        if (!platform::EndsWithIgnoringCase(e.name, ".rvl")) continue;
-        matched = true;
-        if (e.isFolder) continue;
-        ModuleHandle module = platform::LoadLibrary((folder + "/" + e.name).c_str());
+    if (!platform::ResolveProgramPath("PlugIn", &folder) || !platform::ListPluginFiles(folder, &files, &matched))
+        return false;
+    for (platform::PluginFile& f : files) {
+        ModuleHandle module = platform::LoadLibrary((folder + "/" + f.file).c_str());
         if (!module) continue;  // not a loadable library: it takes no position
-        std::string name = platform::Utf8ToCp932(e.name);
-        if (name.size() > 255) name.resize(255);
-        // Behind every name that compares greater or equal, so equal names
-        // keep their listing order.
-        std::size_t at = 0;
-        while (at < names_.size() && std::strcmp(names_[at].c_str(), name.c_str()) >= 0) ++at;
-        modules_.insert(modules_.begin() + long(at), module);
-        names_.insert(names_.begin() + long(at), std::move(name));
+        modules_.push_back(module);
+        names_.push_back(std::move(f.name));
     }
     // A listing with no matching entry fails at its start.
     return matched;

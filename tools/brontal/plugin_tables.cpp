@@ -15,6 +15,7 @@
 #include "contract/tables.h"
 #include "platform/files.h"
 #include "platform/library.h"
+#include "platform/plugin_files.h"
 #include "platform/text.h"
 
 namespace rv::brontal {
@@ -217,26 +218,15 @@ bool ReadPluginFolder(const std::string& folder, PluginFolder* out, Diagnostics&
     out->path = folder;
     out->plugins.clear();
     std::size_t errorsBefore = d.ErrorCount();
-    std::vector<platform::FolderEntry> listing;
-    if (!platform::ListFolder(folder, &listing)) {
+    std::vector<platform::PluginFile> candidates;
+    bool anyMatch = false;
+    if (!platform::ListPluginFiles(folder, &candidates, &anyMatch)) {
         d.Error({}, "the plug-in folder '" + folder + "' cannot be read");
         return false;
     }
-    // The manager's order: file names as CP932, descending byte order; equal
-    // names keep the listing's order.
-    struct Candidate {
-        std::string cp932, file;
-    };
-    std::vector<Candidate> candidates;
-    for (const platform::FolderEntry& e : listing)
-        if (!e.isFolder && platform::EndsWithIgnoringCase(e.name, ".rvl"))
-            candidates.push_back({platform::Utf8ToCp932(e.name), e.name});
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        return std::strcmp(a.cp932.c_str(), b.cp932.c_str()) > 0;
-    });
     if (candidates.empty()) d.Error({}, "the plug-in folder '" + folder + "' holds no .rvl library");
     int32_t position = 0;
-    for (const Candidate& c : candidates) {
+    for (const platform::PluginFile& c : candidates) {
         PluginTables plugin;
         plugin.file = c.file;
         std::string shown = folder + "/" + c.file;

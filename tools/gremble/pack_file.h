@@ -1,20 +1,17 @@
-// Pack files ("*.rvp") as the resource store reads them: 36 zero bytes, the
-// entry count, a directory of 40-byte entries (a 32-byte zero-padded CP932
-// name, the data offset, the data size; all integers 32-bit little-endian),
-// then the data of every entry in directory order, each padded to 4 bytes.
+// Pack files ("*.rvp", contract/pack_format.h) as the resource store reads
+// them; the packer writes the data of every entry in directory order, each
+// padded to 4 bytes.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "contract/pack_format.h"
+
 namespace rv::gremble {
 
-constexpr std::size_t kHeaderBytes = 40;
-constexpr std::size_t kCountOffset = 36;
-constexpr std::size_t kEntryBytes = 40;
-constexpr std::size_t kNameField = 32;
-constexpr std::size_t kMaxNameBytes = kNameField - 1;  // the store compares zero-terminated names
+using namespace pack_format;
 
 // A file to pack: its name in the pack (CP932, backslash-separated) and its
 // path on disk.
