@@ -1,6 +1,5 @@
 #include "plugin_manager/plugin_loader.h"
 
-
 #include "platform/files.h"
 #include "platform/library.h"
 #include "platform/plugin_files.h"
