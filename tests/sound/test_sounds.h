@@ -74,6 +74,8 @@ constexpr Pattern kOtherMusic{3000, -9000, 13, 18000};
 constexpr Pattern kEffect{2205, 2000, 11, 6000};
 // A voice: 0.04 s, values 1000..2999.
 constexpr Pattern kVoice{1764, 1000, 3, 2000};
+// An effect long enough to be restarted while it plays: 0.45 s.
+constexpr Pattern kLongEffect{20000, -10000, 7, 20000};
 
 // A standard MIDI file of one track: each note plays `ticks` ticks (480 per
 // quarter note, 120 beats per minute: 480 ticks are half a second).
