@@ -21,6 +21,17 @@ namespace {
 // refused rather than filling memory (ten minutes are about 100 MB).
 constexpr double kLongestEffectSeconds = 600;
 
+// The mixer's music stream plays MIDI at six times the synthesiser's own
+// gain, at which it decodes MIDI for effects; effects are brought up to the
+// music's level, so that one file sounds the same on every channel.
+constexpr int kMidiEffectGain = 6;
+
+void Amplify(Mix_Chunk* chunk, int factor) {
+    auto* samples = reinterpret_cast<Sint16*>(chunk->abuf);
+    for (Uint32 i = 0, n = chunk->alen / 2; i < n; ++i)
+        samples[i] = Sint16(std::clamp(samples[i] * factor, -32768, 32767));
+}
+
 Mix_MusicType MusicType(SoundFormat format) {
     switch (format) {
         case SoundFormat::kWave: return MUS_WAV;
@@ -43,6 +54,12 @@ double ClaimedSeconds(const void* data, std::size_t size, SoundFormat format) {
     double seconds = Mix_MusicDuration(probe);
     Mix_FreeMusic(probe);
     return seconds;
+}
+
+// A load the plug-in itself turns down, with the reason for stderr.
+bool Refuse(const char* reason) {
+    SDL_SetError("%s", reason);
+    return false;
 }
 
 // "There is no sound": the file is missing or empty. The run ends.
@@ -86,8 +103,7 @@ int32_t Sound::Load(ArgumentList* args) {
     if (size == 0) return NoSound(name);
     if (!Decode(name, channel, size)) {
         // Data that no decoder takes ends the run without a message.
-        std::fprintf(stderr, "Sonvik.rvl: %s: not a playable sound (%s)\n", platform::Cp932ToUtf8(name).c_str(),
-                     Mix_GetError());
+        std::fprintf(stderr, "Sonvik.rvl: %s: not played: %s\n", platform::Cp932ToUtf8(name).c_str(), SDL_GetError());
         RequestQuit();
         return 0;
     }
@@ -97,24 +113,32 @@ int32_t Sound::Load(ArgumentList* args) {
 }
 
 bool Sound::Decode(const std::string& name, int32_t channel, std::size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(buffer_);
+    auto* bytes = static_cast<uint8_t*>(buffer_);
     SoundFormat format = DetectFormat(bytes, size);
+    if (format == SoundFormat::kUnknown) return Refuse("no known format");
     // A name with ".mid" is read as a standard MIDI file and nothing else.
-    if (format == SoundFormat::kUnknown || (HasMidiName(name) && format != SoundFormat::kMidi)) return false;
-    if (size > std::size_t(INT32_MAX)) return false;
+    if (HasMidiName(name) && format != SoundFormat::kMidi) return Refuse("a .mid name, but not MIDI data");
+    if (size > std::size_t(INT32_MAX)) return Refuse("too large");
     if (format == SoundFormat::kMidi) {
         MidiCheck midi = CheckMidi(bytes, size);
-        if (!midi.playable || (channel != kBgmChannel && midi.seconds > kLongestEffectSeconds)) return false;
-    } else if (channel != kBgmChannel && format != SoundFormat::kWave) {
-        // WAV data decodes to at most a few times its size; compressed data
-        // can claim any length.
-        if (ClaimedSeconds(buffer_, size, format) > kLongestEffectSeconds) return false;
+        if (!midi.playable) return Refuse("damaged MIDI data, or a song of no length");
+        if (channel != kBgmChannel && midi.seconds > kLongestEffectSeconds) return Refuse("too long for an effect");
+    } else if (format == SoundFormat::kWave) {
+        // WAV data decodes to at most a few times its size, once no chunk
+        // claims more than there is.
+        ClampWaveChunks(bytes, size);
+    } else if (channel != kBgmChannel) {
+        // Compressed data can claim any length.
+        if (ClaimedSeconds(buffer_, size, format) > kLongestEffectSeconds) return Refuse("too long for an effect");
     }
+    SDL_ClearError();
     SDL_RWops* source = SDL_RWFromConstMem(buffer_, int(size));
     if (!source) return false;
     // Music streams from the buffer, which stays untouched until Release.
     if (channel == kBgmChannel) return (music_ = Mix_LoadMUSType_RW(source, MusicType(format), 1)) != nullptr;
-    return (chunk_ = Mix_LoadWAV_RW(source, 1)) != nullptr;
+    if (!(chunk_ = Mix_LoadWAV_RW(source, 1))) return false;
+    if (format == SoundFormat::kMidi) Amplify(chunk_, kMidiEffectGain);
+    return true;
 }
 
 void Sound::Play() {

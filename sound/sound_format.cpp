@@ -15,6 +15,9 @@ bool HasTag(const uint8_t* data, std::size_t size, std::size_t at, const char* t
 uint32_t Big32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint32_t Big16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
 uint32_t Little32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
+void PutLittle32(uint8_t* p, std::size_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
 
 // Reads the bytes of one track chunk; every read fails past its end.
 class TrackReader {
@@ -179,6 +182,17 @@ MidiCheck CheckMidi(const uint8_t* data, std::size_t size) {
     check.playable = double(longest) * double(fastest) * perTick >= 0.001;
     check.seconds = double(longest) * double(slowest) * perTick;
     return check;
+}
+
+void ClampWaveChunks(uint8_t* data, std::size_t size) {
+    if (DetectFormat(data, size) != SoundFormat::kWave) return;
+    if (Little32(data + 4) > size - 8) PutLittle32(data + 4, size - 8);
+    for (std::size_t at = 12; size - at >= 8;) {
+        std::size_t length = Little32(data + at + 4), room = size - at - 8;
+        if (length > room) PutLittle32(data + at + 4, length = room);
+        at += 8 + length + (length & 1);
+        if (at > size) break;
+    }
 }
 
 }  // namespace rv::sound

@@ -34,4 +34,9 @@ struct MidiCheck {
 // Walks every chunk and event of a standard MIDI file (plain or RMID).
 MidiCheck CheckMidi(const uint8_t* data, std::size_t size);
 
+// Cuts every chunk length of a RIFF WAVE file, and the form's own, to the
+// bytes that are there: readers allocate what a chunk claims before they
+// find it missing.
+void ClampWaveChunks(uint8_t* data, std::size_t size);
+
 }  // namespace rv::sound
