@@ -49,14 +49,11 @@ protected:
         s_.Set(ScriptBuilder::Var(text_), value);
         s_.Send(ScriptBuilder::Var(text_));
     }
-    // Every run must end by itself and cleanly.
+    // Every run must end by itself and cleanly (the game folder's Run
+    // checks the exit and the sanitizers' reports).
     test::RunResult Play(test::RunOptions options = {}) {
         s_.WriteFile(game_.PathOf("Sorce.rvs"));
-        test::RunResult r = game_.Run(options);
-        EXPECT_EQ(r.exitCode, 0) << r.errors;
-        EXPECT_EQ(r.errors.find("Sanitizer"), std::string::npos) << r.errors;
-        EXPECT_EQ(r.errors.find("runtime error"), std::string::npos) << r.errors;
-        return r;
+        return game_.Run(options);
     }
 
     ScriptBuilder s_;
@@ -98,7 +95,6 @@ TEST_F(SoundRun, ASecondMixerOrASoundWithoutOneFailsItsCreation) {
         s.Send(s.Str("not reached"));
         s.WriteFile(game.PathOf("Sorce.rvs"));
         test::RunResult r = game.Run();
-        EXPECT_EQ(r.exitCode, 0) << r.errors;
         EXPECT_TRUE(r.sent.empty());
         EXPECT_EQ(r.messages, (Texts{"[エラー報告] オブジェクトの作成に失敗しました…"})) << second;
     }
