@@ -3,6 +3,7 @@
 #include "contract/exports.h"
 #include "contract/host_services.h"
 #include "contract/tables.h"
+#include "platform/pin_library.h"
 #include "sound/method_ids.h"
 #include "sound/module_state.h"
 #include "sound/sound.h"
@@ -32,6 +33,11 @@ const MethodRecord kMethods[] = {
     {"Release", kRelease},
     {nullptr, 0},
 };
+
+// The mixer library and those it loads (the MIDI synthesiser, its OpenMP
+// runtime) keep process-wide state and threads that no unload cleans up;
+// they stay from this plug-in's first load until the process ends.
+const bool mixerPinned = platform::PinLibraryOf(reinterpret_cast<const void*>(&Mix_OpenAudioDevice));
 
 ModuleState moduleState;
 // A mixer the player never destroyed closes the device before the module

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/pin_library.h"
 #include "platform/message.h"
 #include "sound/arguments.h"
 #include "sound/module_state.h"
@@ -65,12 +64,6 @@ SoundManage::SoundManage() {
 }
 
 bool SoundManage::Open() {
-    // The mixer library starts threads (the device's, the MIDI synthesiser's
-    // helpers) and keeps process-wide state; unloading it with this plug-in
-    // would pull code out from under them.
-    static const bool pinned = platform::PinLibraryOf(reinterpret_cast<const void*>(&Mix_OpenAudioDevice));
-    (void)pinned;
-
     // No window is needed: the device is opened without one.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SetUpFailed("エラー : DirectMusic : ①");
     audioStarted_ = true;

@@ -66,10 +66,12 @@ TEST_F(SoundFilesTest, EveryFormatPlaysOnceAsAnEffectAndLoopsAsMusic) {
         ASSERT_EQ(Load(*sound, 1, name), 1) << name;
         ASSERT_TRUE(WaitUntilSilent(*sound)) << name << " never ends";
         played.push_back({name, from, mix_.FramesWritten()});
-        // As music it is still playing after twice its length.
+        // As music it is still playing after twice its length. (Loading
+        // MIDI music loads the synthesiser's sound font: the wait starts
+        // once the music has started.)
         from = mix_.FramesWritten();
         ASSERT_EQ(Load(*sound, 0, name), 1) << name;
-        WaitPast(from + kSettleFrames, name == "tune.mid" ? 2 * kRate : kRate / 2);
+        WaitPast(mix_.FramesWritten() + kSettleFrames, name == "tune.mid" ? 2 * kRate : kRate / 2);
         EXPECT_EQ(IntOf(*sound, kPlaying), 1) << name;
         EXPECT_EQ(IntOf(*sound, kRelease), 1);
         played.push_back({name + " as music", from, mix_.FramesWritten()});

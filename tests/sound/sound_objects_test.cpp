@@ -149,5 +149,40 @@ TEST_F(SoundTest, OnlyNamesWithLowerCaseMidAreReadAsMidi) {
     EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(SoundTest, AFailedSetUpStepShowsItsNumberAndEndsTheRun) {
+    WriteSound("effect.wav", WaveBytes(kEffect.Make()));
+    // Step 1 is the audio subsystem (a driver that does not exist), step 2
+    // the device (the disk driver cannot write its file).
+    const std::pair<std::string, std::string> cases[] = {
+        {"no-such-driver", "[] エラー : DirectMusic : ①"},
+        {"disk", "[] エラー : DirectMusic : ②"},
+    };
+    setenv("SDL_DISKAUDIOFILE", root_.Path().c_str(), 1);  // a folder
+    int quits = 0;
+    Texts expected;
+    for (const auto& [driver, message] : cases) {
+        setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+        ScriptObject* manager = Create(kSoundManage);
+        ASSERT_NE(manager, nullptr) << driver;
+        EXPECT_EQ(host_.quitRequests, ++quits) << driver;
+        expected.push_back(message);
+        // The object lives on without audio: volumes are kept but cannot be
+        // set, sounds do not load, and playing fails with its message.
+        EXPECT_EQ(IntOf(*manager, kSetVolume, {Int(1), Int(-600)}), 0);
+        EXPECT_EQ(IntOf(*manager, kGetVolume, {Int(1)}), -600);
+        expected.push_back("[] ボリューム変更に失敗");
+        ScriptObject* sound = Create(kSound);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(Load(*sound, 1, "effect.wav"), 0);
+        EXPECT_EQ(host_.quitRequests, ++quits) << driver;
+        EXPECT_EQ(IntOf(*sound, kPlay), 1);
+        expected.push_back("[] 音楽の再生に失敗しました。");
+        EXPECT_EQ(IntOf(*sound, kPlaying), 0);
+        Delete(sound);
+        Delete(manager);
+    }
+    EXPECT_EQ(Messages(), expected);
+}
+
 }  // namespace
 }  // namespace rv::test
