@@ -1,0 +1,42 @@
+// What a sound file holds, told from its first bytes, and a check of standard
+// MIDI files before a synthesiser sees them: the MIDI player loops a song
+// that fails to parse, or that lasts no time at all, without ever producing
+// sound, inside the audio callback.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace rv::sound {
+
+enum class SoundFormat {
+    kUnknown,
+    kWave,    // RIFF WAVE
+    kVorbis,  // Ogg Vorbis
+    kOpus,    // Ogg Opus
+    kMp3,     // ID3 tag or an MPEG audio layer III frame
+    kFlac,    // native FLAC
+    kMidi,    // standard MIDI file, plain or in a RIFF RMID wrapper
+};
+
+SoundFormat DetectFormat(const uint8_t* data, std::size_t size);
+
+// True when the name marks a standard MIDI file: it contains ".mid", in
+// lower case, anywhere.
+bool HasMidiName(std::string_view name);
+
+struct MidiCheck {
+    bool playable = false;  // well formed, and at least one tick long
+    double seconds = 0;     // an upper bound of the song's length
+};
+
+// Walks every chunk and event of a standard MIDI file (plain or RMID).
+MidiCheck CheckMidi(const uint8_t* data, std::size_t size);
+
+// Cuts every chunk length of a RIFF WAVE file, and the form's own, to the
+// bytes that are there: readers allocate what a chunk claims before they
+// find it missing.
+void ClampWaveChunks(uint8_t* data, std::size_t size);
+
+}  // namespace rv::sound
