@@ -70,16 +70,6 @@ protected:
         return loader;
     }
 
-    static Value Call(ScriptObject& object, int32_t method, Args args = {}) {
-        Value result;
-        std::memset(&result, 0xCD, sizeof result);
-        return *object.CallMethod(&result, method, &args);
-    }
-    static int32_t IntOf(ScriptObject& object, int32_t method, Args args = {}) {
-        Value v = Call(object, method, args);
-        EXPECT_EQ(v.type, kInteger) << "method " << method;
-        return v.integer;
-    }
     // The fields of the current line, read back through WordCount and Get.
     static std::vector<std::string> Fields(ScriptObject& loader) {
         std::vector<std::string> fields;

@@ -42,13 +42,6 @@ private:
     void* library_;
 };
 
-// Calls a method the way the player does: a result record with undefined
-// content that the object fills.
-inline Value Call(ScriptObject& object, int32_t method, Args args = {}) {
-    Value result;
-    std::memset(&result, 0xCD, sizeof result);
-    return *object.CallMethod(&result, method, &args);
-}
 
 // Class ids and method ids as a compiled script carries them.
 constexpr int32_t kSystem = 100, kDataList = 101;

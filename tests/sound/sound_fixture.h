@@ -82,16 +82,6 @@ protected:
         delete object;
     }
 
-    static Value Call(ScriptObject& object, int32_t method, Args args = {}) {
-        Value result;
-        std::memset(&result, 0xCD, sizeof result);
-        return *object.CallMethod(&result, method, &args);
-    }
-    static int32_t IntOf(ScriptObject& object, int32_t method, Args args = {}) {
-        Value v = Call(object, method, args);
-        EXPECT_EQ(v.type, kInteger) << "method " << method;
-        return v.integer;
-    }
     int32_t Load(ScriptObject& sound, int32_t channel, const std::string& name) {
         return IntOf(sound, kLoad, {Int(channel), Str(name)});
     }

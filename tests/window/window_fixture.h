@@ -72,14 +72,9 @@ protected:
         return window_;
     }
 
-    Value Call(ScriptObject* object, int32_t method, Args args = {}) {
-        Value result = Value::Zero();
-        return *object->CallMethod(&result, method, &args);
-    }
+    Value Call(ScriptObject* object, int32_t method, Args args = {}) { return test::Call(*object, method, std::move(args)); }
     int32_t CallInt(ScriptObject* object, int32_t method, Args args = {}) {
-        Value v = Call(object, method, std::move(args));
-        EXPECT_EQ(v.type, kInteger);
-        return v.integer;
+        return IntOf(*object, method, std::move(args));
     }
 
     // The time between two frames: the events arrive, the player pumps until
