@@ -79,7 +79,17 @@ bool Clip(GlyphQuad& q, const TextRect& r) {
 
 }  // namespace
 
-void LayOutText(Font& font, std::string_view text, const TextRect& rect, unsigned format, TextLayout& out) {
+// Rectangle edges kept within 2^24 pixels of the origin, so that no sum of
+// edges, line heights and advances can overflow; text that far away lies
+// outside any picture all the same.
+TextRect Bounded(const TextRect& r) {
+    static constexpr int kFar = 1 << 24;
+    auto bound = [](int v) { return std::clamp(v, -kFar, kFar); };
+    return {bound(r.left), bound(r.top), bound(r.right), bound(r.bottom)};
+}
+
+void LayOutText(Font& font, std::string_view text, const TextRect& given, unsigned format, TextLayout& out) {
+    const TextRect rect = Bounded(given);
     out.quads.clear();
     out.lines.clear();
     out.codes.clear();

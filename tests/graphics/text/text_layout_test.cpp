@@ -199,6 +199,23 @@ TEST_F(TextLayoutTest, WithoutNoClipNothingIsDrawnOutsideTheRectangle) {
     EXPECT_GT(inside, 100);
 }
 
+// Rectangles from damaged data reach the 32-bit limits; laying text out in
+// them must not overflow (the sanitizer build checks), and a rectangle with
+// the origin inside still draws at its left edge.
+TEST_F(TextLayoutTest, ExtremeRectanglesLayOutWithoutOverflow) {
+    const int lo = INT32_MIN, hi = INT32_MAX;
+    const TextRect rects[] = {{lo, lo, hi, hi}, {hi, hi, lo, lo}, {0, 0, hi, hi}, {lo, 0, 0, hi}};
+    for (const TextRect& r : rects)
+        for (unsigned format : {unsigned(kFormatLeft), kFormatCenter | kFormatVCenter | kFormatNoClip,
+                                kFormatRight | kFormatVCenter | kFormatNoClip, kFormatWordBreak | kFormatNoClip}) {
+            const TextLayout& l = Lay("端の\r\nrect", r, format);
+            EXPECT_EQ(l.lines.size(), 2u) << format;
+        }
+    const TextLayout& l = Lay("A", {0, 0, hi, hi}, kFormatLeft);
+    ASSERT_FALSE(l.quads.empty());
+    EXPECT_LT(l.quads[0].x, kSize);
+}
+
 TEST_F(TextLayoutTest, TwoByteCountDrawsOnlyTheFirstDoubleByteCharacter) {
     const std::string text = platform::Utf8ToCp932("あいう");
     const int x = 100, y = 100, cell = int(2.5 * kSize);
