@@ -9,8 +9,8 @@
 #include "graphics/method_ids.h"
 #include "graphics/module_state.h"
 #include "graphics/pictures/picture_file.h"
+#include "graphics/pictures/picture_layout.h"
 #include "graphics/pictures/picture_scaling.h"
-#include "graphics/pictures/texture_size.h"
 #include "graphics/screen_modes.h"
 #include "graphics/sdl/renderer_choice.h"
 #include "graphics/sdl/sdl_backend.h"
@@ -427,40 +427,18 @@ bool GraphicsObject::FillPicture(Picture* picture, const std::string& path, Load
     const auto* data = static_cast<const uint8_t*>(readBuffer_);
     int32_t width = 0, height = 0;
     if (!ReadPictureSize(format, data, length, &width, &height)) return false;
-    const int32_t maximum = maxTextureSize_;
-    int32_t textureWidth = TextureEdge(width), textureHeight = TextureEdge(height);
-    picture->width = width;
-    picture->height = height;
-    picture->cellWidth = width;
-    picture->cellHeight = height;
-    bool scaled = false;
-    if (kind == LoadKind::Sized) {
-        textureWidth = std::min(TextureEdge(a), maximum);
-        textureHeight = std::min(TextureEdge(b), maximum);
-        picture->width = textureWidth;
-        picture->height = textureHeight;
-        picture->uExtent = picture->vExtent = 1.0f;
-        picture->cellWidth = a;
-        picture->cellHeight = b;
-        scaled = true;
-    } else if (textureWidth > maximum || textureHeight > maximum) {
-        // Too large for a texture: scaled down to fill one.
-        textureWidth = std::min(textureWidth, maximum);
-        textureHeight = std::min(textureHeight, maximum);
-        picture->uExtent = picture->vExtent = 1.0f;
-        scaled = true;
-    } else {
-        picture->uExtent = float(width) / float(textureWidth);
-        picture->vExtent = float(height) / float(textureHeight);
-    }
-    if (kind == LoadKind::Cells) {
-        picture->cellWidth = a;
-        picture->cellHeight = b;
-    }
+    const PictureLayout layout = LayOutPicture(width, height, kind, a, b, maxTextureSize_);
+    picture->width = layout.width;
+    picture->height = layout.height;
+    picture->uExtent = layout.uExtent;
+    picture->vExtent = layout.vExtent;
+    picture->cellWidth = layout.cellWidth;
+    picture->cellHeight = layout.cellHeight;
+    const int32_t textureWidth = layout.textureWidth, textureHeight = layout.textureHeight;
     Pixels pixels;
     if (!DecodePicture(format, data, length, width, height, &pixels)) return false;
     std::vector<uint32_t> texels;
-    if (scaled) {
+    if (layout.scaled) {
         if (!ScalePixels(pixels, textureWidth, textureHeight, &texels)) return false;
     } else {
         texels.assign(std::size_t(textureWidth) * std::size_t(textureHeight), 0u);

@@ -19,6 +19,7 @@
 #include "graphics/draw_context.h"
 #include "graphics/pictures/draw_surface_entry.h"
 #include "graphics/pictures/picture.h"
+#include "graphics/pictures/picture_layout.h"
 #include "graphics/pictures/pool.h"
 #include "graphics/pictures/render_target_entry.h"
 #include "graphics/sdl/display.h"
@@ -76,7 +77,6 @@ public:
     const char* RendererName() const;
 
 private:
-    enum class LoadKind : uint8_t { Whole, Cells, Sized };
     class BackBufferSurface final : public DeviceSurface {
     public:
         explicit BackBufferSurface(GraphicsObject& owner) : owner_(owner) {}

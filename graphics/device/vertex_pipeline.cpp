@@ -63,6 +63,25 @@ int ClipPolygon(ClipVertex* polygon, int count) {
     return count;
 }
 
+// Texture coordinates repeat past 0..1 (the sampler wraps). A primitive
+// whose coordinates lie within one repeat is moved into 0..1, which draws the
+// same texels; others are clamped at the edge.
+void WrapIntoUnit(ClipVertex* v, int count) {
+    float minU = v[0].u, maxU = v[0].u, minV = v[0].v, maxV = v[0].v;
+    for (int k = 1; k < count; ++k) {
+        minU = std::min(minU, v[k].u), maxU = std::max(maxU, v[k].u);
+        minV = std::min(minV, v[k].v), maxV = std::max(maxV, v[k].v);
+    }
+    const float repeatU = std::floor(minU), repeatV = std::floor(minV);
+    const bool shiftU = repeatU != 0.0f && maxU <= repeatU + 1.0f;
+    const bool shiftV = repeatV != 0.0f && maxV <= repeatV + 1.0f;
+    if (!shiftU && !shiftV) return;
+    for (int k = 0; k < count; ++k) {
+        if (shiftU) v[k].u -= repeatU;
+        if (shiftV) v[k].v -= repeatV;
+    }
+}
+
 float Snap(float c) {
     const float rounded = std::round(c);
     return std::fabs(c - rounded) < 1e-3f ? rounded : c;
@@ -199,6 +218,7 @@ bool AppendTriangles(const VertexSource& source, PrimitiveType type, uint32_t pr
         ClipVertex polygon[9];
         for (int k = 0; k < 3; ++k)
             polygon[k] = ReadVertex(source, uint32_t(vertexAt(corner[k])), worldViewProjection);
+        WrapIntoUnit(polygon, 3);
         int count = 3;
         if (!screen && !(Inside(polygon[0]) && Inside(polygon[1]) && Inside(polygon[2]))) {
             count = ClipPolygon(polygon, 3);
@@ -247,6 +267,7 @@ void AppendQuad(const QuadCorners& corners, bool pretransformed, const Matrix& t
         polygon[k].u = us[k];
         polygon[k].v = vs[k];
     }
+    WrapIntoUnit(polygon, 4);
     int count = 4;
     bool clipped = false;
     if (!pretransformed && !(Inside(polygon[0]) && Inside(polygon[1]) && Inside(polygon[2]) && Inside(polygon[3]))) {

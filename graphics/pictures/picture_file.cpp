@@ -73,11 +73,20 @@ bool ReadPictureSize(PictureKind kind, const uint8_t* data, std::size_t length, 
             w = dw, h = dh;
             break;
         }
-        case PictureKind::Tga:
+        case PictureKind::Tga: {
             if (length < 18) return false;
             w = Le16(data + 12);
             h = Le16(data + 14);
+            // Uncompressed pictures must hold all their pixels (the decoder
+            // would leave the missing ones undefined).
+            const uint8_t type = data[2], bits = data[16];
+            if ((type == 1 || type == 2 || type == 3) && w > 0 && h > 0) {
+                const uint64_t colourMap = data[1] ? uint64_t(data[5] | data[6] << 8) * ((data[7] + 7) / 8) : 0;
+                const uint64_t need = 18 + uint64_t(data[0]) + colourMap + uint64_t(w) * uint64_t(h) * ((bits + 7) / 8);
+                if (need > length) return false;
+            }
             break;
+        }
         case PictureKind::Unsupported: return false;
     }
     if (!Plausible(w, h, length)) return false;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ struct RendererCase {
     const char* renderer;
     int tolerance;
 };
+inline void PrintTo(const RendererCase& c, std::ostream* out) { *out << c.renderer << " on " << c.video; }
 
 class GraphicsTestBase : public ::testing::Test {
 protected:
