@@ -1,5 +1,7 @@
 #include "graphics/sdl/renderer_choice.h"
 
+#include "graphics/sdl/gl_pinning.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -75,7 +77,10 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
     if (choice == "opengles2") std::swap(order[0], order[1]);
     for (const char* name : order) {
         if (!gl && std::strcmp(name, "software") != 0) continue;
-        if (SDL_Renderer* renderer = TryRenderer(window, name)) return renderer;
+        if (SDL_Renderer* renderer = TryRenderer(window, name)) {
+            if (std::strcmp(name, "software") != 0) PinGlLibraries();
+            return renderer;
+        }
     }
     return nullptr;
 }
