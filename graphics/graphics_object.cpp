@@ -118,17 +118,13 @@ void GraphicsObject::Initialise(bool windowed, int32_t aspect) {
     if (!MakeBackBuffer()) Error(message::kNoBackBuffer);
 }
 
+// From 2048 down to 256, the first edge the renderer takes for a texture.
+// SDL renderers report their limit, so a texture of that size is not made
+// just to see (on the software renderer a 2048 x 2048 one is 16 MiB).
 int32_t GraphicsObject::TestTextureSize() {
+    const int32_t limit = backend_->MaxTextureSize();
     int32_t size = 2048;
-    while (size > 255) {
-        if (backend_->MaxTextureSize() == 0 || size <= backend_->MaxTextureSize()) {
-            if (BackendTexture* probe = backend_->CreateTexture(size, size, TextureKind::Static)) {
-                backend_->DestroyTexture(probe);
-                return size;
-            }
-        }
-        size /= 2;
-    }
+    while (size > 255 && limit != 0 && size > limit) size /= 2;
     return size;
 }
 
@@ -437,17 +433,15 @@ bool GraphicsObject::FillPicture(Picture* picture, const std::string& path, Load
     const int32_t textureWidth = layout.textureWidth, textureHeight = layout.textureHeight;
     Pixels pixels;
     if (!DecodePicture(format, data, length, width, height, &pixels)) return false;
-    std::vector<uint32_t> texels;
-    if (layout.scaled) {
-        if (!ScalePixels(pixels, textureWidth, textureHeight, &texels)) return false;
-    } else {
-        texels.assign(std::size_t(textureWidth) * std::size_t(textureHeight), 0u);
-        for (int32_t y = 0; y < height; ++y)
-            std::memcpy(texels.data() + std::size_t(y) * std::size_t(textureWidth),
-                        pixels.argb.data() + std::size_t(y) * std::size_t(width), std::size_t(width) * 4);
-    }
     picture->texture = device_->CreateTexture(textureWidth, textureHeight, TextureKind::Static);
-    return picture->texture && device_->Upload(picture->texture, texels.data(), textureWidth * 4);
+    if (!picture->texture) return false;
+    if (layout.scaled) {
+        std::vector<uint32_t> texels;
+        return ScalePixels(pixels, textureWidth, textureHeight, &texels) &&
+               device_->Upload(picture->texture, texels.data(), textureWidth * 4);
+    }
+    // The picture in the top-left corner, transparent around it.
+    return device_->UploadPadded(picture->texture, pixels.argb.data(), width, height);
 }
 
 // ---- script methods ----

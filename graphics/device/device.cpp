@@ -160,6 +160,22 @@ bool Device::Upload(Texture* texture, const uint32_t* pixels, int32_t pitch) {
     return done;
 }
 
+bool Device::UploadPadded(Texture* texture, const uint32_t* pixels, int32_t width, int32_t height) {
+    if (!texture || width > texture->width || height > texture->height) return false;
+    BeforeChange(texture);
+    bool done = backend_.Upload(texture->handle, {0, 0, width, height}, pixels, width * 4);
+    const int32_t right = texture->width - width, below = texture->height - height;
+    if (right > 0 || below > 0) {
+        std::vector<uint32_t> zeros(std::size_t(std::max(right * height, texture->width * below)), 0u);
+        if (right > 0) done &= backend_.Upload(texture->handle, {width, 0, right, height}, zeros.data(), right * 4);
+        if (below > 0)
+            done &= backend_.Upload(texture->handle, {0, height, texture->width, below}, zeros.data(),
+                                    texture->width * 4);
+    }
+    texture->content = NextContent();
+    return done;
+}
+
 void Device::FillTarget(Texture* target, Color colour) {
     if (!target) return;
     BeforeChange(target);

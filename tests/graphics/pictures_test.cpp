@@ -84,18 +84,23 @@ TEST_F(PicturesTest, EveryFormatLoadsWithItsSizeFromTheHeader) {
     EXPECT_TRUE(Messages().empty());
 
     // The decoded texels are the file's (DXT is lossy; the plain ones exact).
+    std::vector<ImageObject*> plain;
+    for (const char* name : {"a.png", "b.BMP", "c.tga", "d.dds"}) plain.push_back(service_->LoadImage(name));
     AddDrawer([&] {
-        for (int k = 0; k < 4; ++k) {
-            const char* names[4] = {"a.png", "b.BMP", "c.tga", "d.dds"};
-            service_->LoadImage(names[k])->DrawSprite({0, float(k * 20), 0}, {1, 1, 1}, {0, 0, 0}, nullptr, 0,
-                                                      0xFFFFFFFFu);
-        }
+        for (int k = 0; k < 4; ++k)
+            plain[std::size_t(k)]->DrawSprite({0, float(k * 20), 0}, {1, 1, 1}, {0, 0, 0}, nullptr, 0, 0xFFFFFFFFu);
+        // The whole 64 x 32 texture: around the picture it is clear.
+        const Vector3 at{200, 0, 0};
+        service_->GetSprite()->Draw(plain[1]->GetTexture(), nullptr, nullptr, &at, 0xFFFFFFFFu);
     });
     Frame();
     const std::vector<uint32_t> pixels = BackBuffer();
     for (int k = 0; k < 4; ++k)
         for (auto [x, y] : {std::pair{0, 0}, {59, 19}, {31, 7}})
             EXPECT_TRUE(Near(pixel(x, y), PixelAt(pixels, x, k * 20 + y), 0)) << k << " at " << x << "," << y;
+    EXPECT_TRUE(Near(pixel(59, 19), PixelAt(pixels, 259, 19), 0));
+    for (auto [x, y] : {std::pair{260, 0}, {263, 31}, {200, 20}, {230, 31}})
+        EXPECT_TRUE(Near(0xFF000000u, PixelAt(pixels, x, y), 0)) << x << "," << y;
 }
 
 TEST_F(PicturesTest, OtherFormatsShowTheMessageWithTheExtension) {
