@@ -4,7 +4,7 @@
 #   bench/graphics_page.sh [build-folder]      (default: build)
 # 1. a still page (background, two pictures, a half-transparent box) waiting
 #    for a click: CPU time over 10 s after 3 s of settling, as % of one core,
-#    on the GL and the software renderer;
+#    on the GL and the software renderer, and with the window alone;
 # 2. start to the first picture: process start to exit of a run that ends in
 #    the frame after the one that first shows the page, 10 runs;
 # 3. peak memory of that run (maximum resident set), each renderer.
@@ -26,11 +26,14 @@ sleep 0.5
 
 "$build/bench/graphics_page_game" "$work/still" "$bin" "$probe" still 1200
 "$build/bench/graphics_page_game" "$work/first" "$bin" "$probe" first
+"$build/bench/graphics_page_game" "$work/window" "$bin" "$probe" window 1200
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
-for renderer in opengl software; do
-  RV_RENDERER=$renderer "$work/still/RunHeadless" >/dev/null 2>&1 &
+for renderer in opengl software none; do
+  game=still
+  [ $renderer = none ] && game=window
+  RV_RENDERER=$renderer "$work/$game/RunHeadless" >/dev/null 2>&1 &
   pid=$!
   sleep 3
   a=$(ticks $pid)
@@ -38,6 +41,7 @@ for renderer in opengl software; do
   b=$(ticks $pid)
   kill $pid 2>/dev/null || true
   wait $pid 2>/dev/null || true
+  [ $renderer = none ] && renderer="window only, no graphics"
   echo "still page, $renderer: $(awk -v t=$((b - a)) -v hz="$hz" 'BEGIN {printf "%.2f", t / hz / 10 * 100}') % of one core"
 done
 

@@ -1,9 +1,10 @@
 // Lays out a game folder that shows a still page: an 800 x 600 background,
 // two character pictures with soft edges and a half-transparent box, drawn
 // by the test plug-in PictureProbe through the graphics plug-in.
-//   graphics_page_game <folder> <bin folder> <probe plug-in> still|first [frames]
+//   graphics_page_game <folder> <bin folder> <probe plug-in> still|first|window [frames]
 // still: waits for a click (or `frames` frames, default 600) and ends;
-// first: ends in the frame after the one that first shows the page.
+// first: ends in the frame after the one that first shows the page;
+// window: as still, with the window only (no graphics), for comparison.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -82,12 +83,14 @@ int main(int argc, char** argv) {
     const int32_t window = s.AddObjectSlot(), graphics = s.AddObjectSlot(), scene = s.AddObjectSlot();
     rv::script::Variable count = s.AddInteger();
     s.Do(s.Create(window, 1, 100, 1, {Int(800), Int(600)}));
-    s.Do(s.Create(graphics, 2, 100, 2, {Int(1)}));
-    s.Do(s.Create(scene, 3, 100, 3));
-    s.Do(s.MethodCall(scene, 1, {s.Str("bg.png"), Int(0), Int(0)}));
-    s.Do(s.MethodCall(scene, 1, {s.Str("a.png"), Int(80), Int(120)}));
-    s.Do(s.MethodCall(scene, 1, {s.Str("b.png"), Int(480), Int(100)}));
-    s.Do(s.MethodCall(scene, 2, {Int(40), Int(420), Int(720), Int(150), Int(int32_t(0x80000040u))}));
+    if (mode != "window") {
+        s.Do(s.Create(graphics, 2, 100, 2, {Int(1)}));
+        s.Do(s.Create(scene, 3, 100, 3));
+        s.Do(s.MethodCall(scene, 1, {s.Str("bg.png"), Int(0), Int(0)}));
+        s.Do(s.MethodCall(scene, 1, {s.Str("a.png"), Int(80), Int(120)}));
+        s.Do(s.MethodCall(scene, 1, {s.Str("b.png"), Int(480), Int(100)}));
+        s.Do(s.MethodCall(scene, 2, {Int(40), Int(420), Int(720), Int(150), Int(int32_t(0x80000040u))}));
+    }
     s.Send(s.Str("ready"));
     if (mode == "first") {
         s.Wait(Int(1));

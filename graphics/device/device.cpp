@@ -130,6 +130,8 @@ Texture* Device::CreateTexture(int32_t width, int32_t height, TextureKind kind) 
     texture->width = width;
     texture->height = height;
     texture->kind = kind;
+    texture->usedWidth = width;
+    texture->usedHeight = height;
     texture->premultiplied = kind == TextureKind::Target;
     texture->content = NextContent();
     return texture;
@@ -195,13 +197,17 @@ BackendTexture* Device::StraightCopy(Texture* texture) {
         texture->straightContent = 0;
     }
     if (texture->straightContent != texture->content) {
-        std::vector<uint32_t> pixels(std::size_t(texture->width) * std::size_t(texture->height));
-        if (!backend_.Read(texture->handle, {0, 0, texture->width, texture->height}, pixels.data(),
-                           texture->width * 4))
-            return nullptr;
-        for (uint32_t& p : pixels) p = UnpremultiplyPixel(p);
-        backend_.Upload(texture->straight, {0, 0, texture->width, texture->height}, pixels.data(),
-                        texture->width * 4);
+        const IntRect used{0, 0, std::clamp(texture->usedWidth, 1, texture->width),
+                           std::clamp(texture->usedHeight, 1, texture->height)};
+        const std::size_t count = std::size_t(used.w) * std::size_t(used.h);
+        if (straightPixels_.size() < count) straightPixels_.resize(count);
+        if (!backend_.Read(texture->handle, used, straightPixels_.data(), used.w * 4)) return nullptr;
+        for (std::size_t i = 0; i < count; ++i) {
+            uint32_t& p = straightPixels_[i];
+            const uint32_t a = p >> 24;
+            if (a != 0 && a != 255) p = UnpremultiplyPixel(p);
+        }
+        backend_.Upload(texture->straight, used, straightPixels_.data(), used.w * 4);
         texture->straightContent = texture->content;
     }
     return texture->straight;

@@ -127,6 +127,7 @@ private:
     bool screenValid_ = false;
     uint64_t contentCounter_ = 0;
     Geometry scratch_;
+    std::vector<uint32_t> straightPixels_;
     BackendTexture* compositeScratch_ = nullptr;
     int32_t compositeWidth_ = 0, compositeHeight_ = 0;
     Counters counters_;

@@ -24,6 +24,10 @@ public:
     bool premultiplied = false;
     // Unique over the run: a texture made again never repeats an old value.
     uint64_t content = 0;
+    // The part drawn from (a picture or target may be smaller than its
+    // texture); only this much is copied for `straight`.
+    int32_t usedWidth = 0;
+    int32_t usedHeight = 0;
     // Where the backend cannot blend premultiplied colour: a copy with straight
     // alpha, made from `straightContent`.
     BackendTexture* straight = nullptr;

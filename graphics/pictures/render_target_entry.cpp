@@ -1,5 +1,7 @@
 #include "graphics/pictures/render_target_entry.h"
 
+#include <algorithm>
+
 #include "graphics/pictures/picture_drawing.h"
 #include "graphics/pictures/texture_size.h"
 
@@ -18,7 +20,10 @@ bool RenderTargetEntry::Make(int32_t width, int32_t height, SurfaceFormat format
     if (!context_.device || textureWidth > context_.textureLimit || textureHeight > context_.textureLimit)
         return false;
     texture_ = context_.device->CreateTexture(textureWidth, textureHeight, TextureKind::Target);
-    return texture_ != nullptr;
+    if (!texture_) return false;
+    texture_->usedWidth = std::max(width, 1);
+    texture_->usedHeight = std::max(height, 1);
+    return true;
 }
 
 void RenderTargetEntry::Reset() {
