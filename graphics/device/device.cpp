@@ -159,15 +159,17 @@ bool Device::Upload(Texture* texture, const uint32_t* pixels, int32_t pitch) {
     BeforeChange(texture);
     const bool done = backend_.Upload(texture->handle, {0, 0, texture->width, texture->height}, pixels, pitch);
     texture->content = NextContent();
+    texture->fresh = false;
     return done;
 }
 
 bool Device::UploadPadded(Texture* texture, const uint32_t* pixels, int32_t width, int32_t height) {
     if (!texture || width > texture->width || height > texture->height) return false;
     BeforeChange(texture);
+    const bool clear = texture->fresh && backend_.ClearsNewTextures();
     bool done = backend_.Upload(texture->handle, {0, 0, width, height}, pixels, width * 4);
     const int32_t right = texture->width - width, below = texture->height - height;
-    if (right > 0 || below > 0) {
+    if (!clear && (right > 0 || below > 0)) {
         std::vector<uint32_t> zeros(std::size_t(std::max(right * height, texture->width * below)), 0u);
         if (right > 0) done &= backend_.Upload(texture->handle, {width, 0, right, height}, zeros.data(), right * 4);
         if (below > 0)
@@ -175,6 +177,7 @@ bool Device::UploadPadded(Texture* texture, const uint32_t* pixels, int32_t widt
                                     texture->width * 4);
     }
     texture->content = NextContent();
+    texture->fresh = false;
     return done;
 }
 

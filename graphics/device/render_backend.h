@@ -30,7 +30,11 @@ public:
     // false the device does those steps on the CPU.
     virtual bool ComposesBlends() const = 0;
 
-    // A texture of w x h 0xAARRGGBB texels, cleared to 0; null on failure.
+    // True when a new static texture holds transparent black already.
+    virtual bool ClearsNewTextures() const = 0;
+
+    // A texture of w x h 0xAARRGGBB texels; null on failure. A target is
+    // cleared to 0; a static texture is, when ClearsNewTextures says so.
     virtual BackendTexture* CreateTexture(int32_t w, int32_t h, TextureKind kind) = 0;
     virtual void DestroyTexture(BackendTexture* texture) = 0;
     // Replaces `area` of a texture with pixels (rows `pitch` bytes apart).

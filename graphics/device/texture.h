@@ -24,6 +24,8 @@ public:
     bool premultiplied = false;
     // Unique over the run: a texture made again never repeats an old value.
     uint64_t content = 0;
+    // Nothing uploaded into it yet.
+    bool fresh = true;
     // The part drawn from (a picture or target may be smaller than its
     // texture); only this much is copied for `straight`.
     int32_t usedWidth = 0;

@@ -21,6 +21,9 @@ public:
     const char* Name() const override { return name_; }
     int32_t MaxTextureSize() const override { return maxTexture_; }
     bool ComposesBlends() const override { return composes_; }
+    // The software renderer keeps textures in zeroed surfaces; GL textures
+    // start undefined.
+    bool ClearsNewTextures() const override { return software_; }
     BackendTexture* CreateTexture(int32_t w, int32_t h, TextureKind kind) override;
     void DestroyTexture(BackendTexture* texture) override;
     bool Upload(BackendTexture* texture, const IntRect& area, const uint32_t* pixels, int32_t pitch) override;
@@ -40,6 +43,7 @@ private:
     const char* name_ = "";
     int32_t maxTexture_ = 0;
     bool composes_ = false;
+    bool software_ = false;
     SDL_BlendMode premultiplied_;
     SDL_Texture* target_ = nullptr;  // the renderer's target as last set
     bool targetKnown_ = false;

@@ -276,6 +276,34 @@ TEST_P(PicturePixels, IndexedDrawingFromBuffers) {
     indices->Release();
 }
 
+// Turned a quarter about its centre: the 64 x 32 picture stands 32 x 64 on
+// the same centre; BuildMatrix gives the same placement for DrawImage.
+TEST_P(PicturePixels, RotationAboutTheCentre) {
+    OpenWindow(320, 240);
+    ASSERT_NE(CreateGraphics(), nullptr);
+    WritePicture("halves.png", MakePng(64, 32, Halves));
+    ImageObject* image = service_->LoadImage("halves.png");
+    ASSERT_NE(image, nullptr);
+    Matrix built;
+    EXPECT_EQ(image->BuildMatrix(&built, {150, 100, 0}, {1, 1, 1}, {0, 0, 90}, nullptr), &built);
+    AddDrawer([&] {
+        const Vector3 centre{32, 16, 0};
+        image->DrawSprite({0, 100, 0}, {1, 1, 1}, {0, 0, 90}, &centre, 0, kWhite);
+        image->DrawImage(&built, kWhite);
+    });
+    Frame();
+    SaveBackBuffer(std::string("rotation_") + Renderer().renderer);
+    std::vector<uint32_t> pixels = BackBuffer();
+    // Centre (32, 116): the picture now covers x 16..47, y 84..147; a
+    // clockwise quarter turn puts its left (red) half at the top.
+    for (int dx : {0, 150}) {
+        EXPECT_TRUE(Near(kRed, PixelAt(pixels, dx + 20, 90), Tolerance())) << dx;
+        EXPECT_TRUE(Near(kGreen, PixelAt(pixels, dx + 20, 140), Tolerance())) << dx;
+        EXPECT_TRUE(Near(kBlack, PixelAt(pixels, dx + 12, 116), 0)) << dx;
+        EXPECT_TRUE(Near(kBlack, PixelAt(pixels, dx + 32, 80), 0)) << dx;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, PicturePixels, ::testing::ValuesIn(kRenderers), RendererName);
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "contract/matrix.h"
 #include "graphics/screen_modes.h"
+#include "graphics/sdl/display.h"
 
 namespace rv::graphics {
 namespace {
@@ -44,6 +45,15 @@ TEST(FullScreenModeSearch, TheDesktopAspectIsTriedBeforeFourToThree) {
     ModeSize mode;
     ASSERT_TRUE(FindFullScreenMode(modes, 640, 480, 2, 1080.0f / 1920.0f, &mode));
     EXPECT_EQ(mode, (ModeSize{1024, 576}));
+}
+
+TEST(DisplayFormat, DeepColourIsKeptShallowerIsDrawnIn16BitsPalettesAreRefused) {
+    for (uint32_t f : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_BGR888})
+        EXPECT_EQ(ClassifyFormat(f), DisplayFormat::Xrgb8888) << SDL_GetPixelFormatName(f);
+    for (uint32_t f : {SDL_PIXELFORMAT_RGB565, SDL_PIXELFORMAT_RGB555, SDL_PIXELFORMAT_RGB444, SDL_PIXELFORMAT_RGB24})
+        EXPECT_EQ(ClassifyFormat(f), DisplayFormat::Rgb565) << SDL_GetPixelFormatName(f);
+    for (uint32_t f : {SDL_PIXELFORMAT_INDEX8, SDL_PIXELFORMAT_INDEX4LSB, SDL_PIXELFORMAT_RGB332, SDL_PIXELFORMAT_UNKNOWN})
+        EXPECT_EQ(ClassifyFormat(f), DisplayFormat::Unsupported) << SDL_GetPixelFormatName(f);
 }
 
 TEST(DefaultView, FullScreenLetterboxesTheGame) {
