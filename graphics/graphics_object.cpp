@@ -31,14 +31,6 @@ Value* Answer(Value* result, int32_t n) {
     return result;
 }
 
-int32_t ArgumentCount(ArgumentList* args) { return args ? args->Count() : 0; }
-
-Value Argument(ArgumentList* args, int32_t index) {
-    Value v = Value::Integer(0);
-    if (args) args->Get(&v, index);
-    return v;
-}
-
 }  // namespace
 
 GraphicsObject::GraphicsObject()

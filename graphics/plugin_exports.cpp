@@ -41,14 +41,12 @@ ScriptObject* CreateGraphicsObject(ArgumentList* args) {
     if (moduleState.current || !moduleState.host) return nullptr;
     bool windowed = true;
     int32_t aspect = 0;
-    const int32_t count = args ? args->Count() : 0;
+    const int32_t count = ArgumentCount(args);
     if (count >= 1) {
-        Value first = Value::Integer(0);
-        args->Get(&first, 0);
+        Value first = Argument(args, 0);
         windowed = first.ToInteger() != 0;
         if (!windowed && count >= 2) {
-            Value second = Value::Integer(0);
-            args->Get(&second, 1);
+            Value second = Argument(args, 1);
             aspect = second.ToInteger();
         }
     }

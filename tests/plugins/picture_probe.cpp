@@ -23,12 +23,6 @@ rv::GraphicsService* Graphics() {
     return host ? static_cast<rv::GraphicsService*>(host->CallPluginExport("Pixmoor.rvl", 100)) : nullptr;
 }
 
-rv::Value Arg(rv::ArgumentList* args, int32_t i) {
-    rv::Value v = rv::Value::Integer(0);
-    args->Get(&v, i);
-    return v;
-}
-
 class Scene final : public rv::ScriptObject {
 public:
     void ReleaseResources() override {
@@ -61,7 +55,7 @@ public:
         switch (method) {
             case 1: {
                 rv::GraphicsService* graphics = Graphics();
-                rv::Value name = Arg(args, 0), x = Arg(args, 1), y = Arg(args, 2);
+                rv::Value name = rv::Argument(args, 0), x = rv::Argument(args, 1), y = rv::Argument(args, 2);
                 rv::ImageObject* image = graphics ? graphics->LoadImage(name.ToText()) : nullptr;
                 if (!image) {
                     *result = rv::Value::Integer(-1);
@@ -72,13 +66,13 @@ public:
                 break;
             }
             case 2: {
-                rv::Value x = Arg(args, 0), y = Arg(args, 1), w = Arg(args, 2), h = Arg(args, 3), c = Arg(args, 4);
+                rv::Value x = rv::Argument(args, 0), y = rv::Argument(args, 1), w = rv::Argument(args, 2), h = rv::Argument(args, 3), c = rv::Argument(args, 4);
                 boxes_.push_back({x.ToFloat(), y.ToFloat(), w.ToFloat(), h.ToFloat(), uint32_t(c.ToInteger())});
                 *result = rv::Value::Integer(int32_t(boxes_.size()) - 1);
                 break;
             }
             case 3: {
-                rv::Value i = Arg(args, 0), x = Arg(args, 1), y = Arg(args, 2);
+                rv::Value i = rv::Argument(args, 0), x = rv::Argument(args, 1), y = rv::Argument(args, 2);
                 const int32_t index = i.ToInteger();
                 if (index >= 0 && index < int32_t(pictures_.size())) {
                     pictures_[std::size_t(index)].x = x.ToFloat();
