@@ -23,6 +23,7 @@ namespace rv::graphics {
 namespace {
 
 constexpr int32_t kSoftwareTextureLimit = 8192;
+constexpr const char* kDefaultFace = "HGP創英角ﾎﾟｯﾌﾟ体";
 
 void Error(const char* text) { platform::ShowMessage(text, nullptr); }
 
@@ -38,7 +39,10 @@ GraphicsObject::GraphicsObject()
       surfaces_(16, [this] { return std::make_unique<DrawSurfaceEntry>(context_); }),
       targets_(16, [this] { return std::make_unique<RenderTargetEntry>(context_); }),
       cameras_(8, [this] { return std::make_unique<Camera>(context_); }),
+      fonts_(8, [this] { return std::make_unique<FontEntry>(context_, textEngine_); }),
       defaultCamera_(context_) {
+    const std::string face = platform::Utf8ToCp932(kDefaultFace);
+    std::memcpy(faceName_, face.data(), std::min(face.size(), sizeof faceName_ - 1));
     // Our own reference: the window plug-in may stop its use of video while
     // this object still has a renderer to free.
     videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -169,6 +173,7 @@ void GraphicsObject::SetRenderStates() {
 
 void GraphicsObject::Release() {
     for (Picture* picture : images_.Order()) picture->Clear();
+    for (FontEntry* font : fonts_.Order()) font->ReleaseTextures();
     for (RenderTargetEntry* target : targets_.Order()) target->Clear();
     for (DrawSurfaceEntry* surface : surfaces_.Order()) surface->Clear();
     context_.sprite = nullptr;
@@ -343,9 +348,26 @@ CameraObject* GraphicsObject::CreateCamera() {
     return camera;
 }
 
-FontObject* GraphicsObject::GetFont(int32_t) { return nullptr; }
+// The font of that size; else the least recently used entry made again at
+// that size (fonts are never counted as used, so every entry qualifies).
+FontObject* GraphicsObject::GetFont(int32_t size) {
+    if (FontEntry* found = fonts_.Take([size](const FontEntry& f) { return f.Size() == size; }))
+        return found;
+    FontEntry* font = fonts_.TakeFree();
+    if (!font) return nullptr;
+    font->CreateFontFace(size, faceName_);
+    return font;
+}
 
-void GraphicsObject::SetFontFace(const char*) {}
+// Every entry takes the face, those handed out included; an entry that never
+// had a size is made at size 0.
+void GraphicsObject::SetFontFace(const char* face) {
+    if (!face) return;
+    const std::size_t n = strnlen(face, sizeof faceName_ - 1);
+    std::memcpy(faceName_, face, n);
+    faceName_[n] = 0;
+    for (FontEntry* font : fonts_.Order()) font->TakeFace(faceName_);
+}
 
 DrawSurface* GraphicsObject::CreateDrawSurface(int32_t width, int32_t height) {
     DrawSurfaceEntry* surface = surfaces_.TakeFree();

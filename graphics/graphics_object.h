@@ -17,12 +17,14 @@
 #include "graphics/device/device.h"
 #include "graphics/device/sprite.h"
 #include "graphics/draw_context.h"
+#include "graphics/fonts/font_entry.h"
 #include "graphics/pictures/draw_surface_entry.h"
 #include "graphics/pictures/picture.h"
 #include "graphics/pictures/picture_layout.h"
 #include "graphics/pictures/pool.h"
 #include "graphics/pictures/render_target_entry.h"
 #include "graphics/sdl/display.h"
+#include "graphics/text/text_engine.h"
 
 namespace rv::graphics {
 
@@ -131,6 +133,9 @@ private:
     Pool<DrawSurfaceEntry> surfaces_;
     Pool<RenderTargetEntry> targets_;
     Pool<Camera> cameras_;
+    text::TextEngine textEngine_;
+    Pool<FontEntry> fonts_;
+    char faceName_[256] = {};  // CP932: the face every font is made with
     Camera defaultCamera_;
     void* readBuffer_ = nullptr;  // heap buffer for picture files, between loads
 };

@@ -163,6 +163,15 @@ bool Device::Upload(Texture* texture, const uint32_t* pixels, int32_t pitch) {
     return done;
 }
 
+bool Device::UploadArea(Texture* texture, const IntRect& area, const uint32_t* pixels, int32_t pitch) {
+    if (!texture || area.Empty()) return false;
+    BeforeChange(texture);
+    const bool done = backend_.Upload(texture->handle, area, pixels, pitch);
+    texture->content = NextContent();
+    texture->fresh = false;
+    return done;
+}
+
 bool Device::UploadPadded(Texture* texture, const uint32_t* pixels, int32_t width, int32_t height) {
     if (!texture || width > texture->width || height > texture->height) return false;
     BeforeChange(texture);

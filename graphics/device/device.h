@@ -53,6 +53,8 @@ public:
     void DestroyTexture(Texture* texture);
     // Replaces the whole texture with straight-alpha 0xAARRGGBB pixels.
     bool Upload(Texture* texture, const uint32_t* pixels, int32_t pitch);
+    // Replaces `area` of the texture.
+    bool UploadArea(Texture* texture, const IntRect& area, const uint32_t* pixels, int32_t pitch);
     // The texture becomes width x height pixels (rows packed) in its top-left
     // corner and transparent black around them.
     bool UploadPadded(Texture* texture, const uint32_t* pixels, int32_t width, int32_t height);
