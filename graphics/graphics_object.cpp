@@ -319,7 +319,7 @@ int32_t GraphicsObject::ScreenCursor(int32_t cursor, int32_t viewportOrigin, int
         const float shown = float(backSize) * fit;
         position = (position - (float(windowSize) - shown) / 2.0f) / fit;
     }
-    return int32_t(std::trunc((position - float(viewportOrigin)) / scale));
+    return GameCoordinate(position, viewportOrigin, scale);
 }
 
 int32_t GraphicsObject::GetScreenCursorX() {

@@ -49,4 +49,8 @@ Viewport FitViewport(bool windowed, int32_t backWidth, int32_t backHeight, int32
             uint32_t(std::trunc(w)), uint32_t(std::trunc(h)), 0.0f, 1.0f};
 }
 
+int32_t GameCoordinate(float cursor, int32_t viewportOrigin, float scale) {
+    return int32_t(std::trunc((cursor - float(viewportOrigin)) / scale));
+}
+
 }  // namespace rv::graphics

@@ -32,4 +32,8 @@ bool FindFullScreenMode(const std::vector<ModeSize>& modes, int32_t width, int32
 Viewport FitViewport(bool windowed, int32_t backWidth, int32_t backHeight, int32_t clientWidth,
                      int32_t clientHeight, float* scale);
 
+// A cursor coordinate on the back buffer in game-screen pixels: less the
+// viewport's origin, divided by the view's scale, truncated.
+int32_t GameCoordinate(float cursor, int32_t viewportOrigin, float scale);
+
 }  // namespace rv::graphics

@@ -79,6 +79,21 @@ TEST(DefaultView, FullScreenLetterboxesTheGame) {
     }
 }
 
+TEST(DefaultView, TheCursorInGamePixels) {
+    struct Case {
+        int32_t backWidth, backHeight;
+        float cursorX, cursorY;
+        int32_t x, y;
+    } cases[] = {{800, 600, 400, 300, 320, 240}, {1280, 1024, 640, 512, 320, 240}, {1280, 1024, 0, 32, 0, 0},
+                 {1280, 1024, 1, 33, 0, 0}, {1280, 1024, 1279, 991, 639, 479}};
+    for (const Case& c : cases) {
+        float scale = 0;
+        const Viewport v = FitViewport(false, c.backWidth, c.backHeight, 640, 480, &scale);
+        EXPECT_EQ(GameCoordinate(c.cursorX, int32_t(v.x), scale), c.x) << c.backWidth << " " << c.cursorX;
+        EXPECT_EQ(GameCoordinate(c.cursorY, int32_t(v.y), scale), c.y) << c.backWidth << " " << c.cursorY;
+    }
+}
+
 void ExpectMatrix(const Matrix& actual, std::initializer_list<float> expected, const char* what) {
     const float* e = expected.begin();
     for (int i = 0; i < 4; ++i)

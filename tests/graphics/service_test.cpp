@@ -175,6 +175,25 @@ TEST_F(GraphicsService_, ScriptMethods) {
     EXPECT_EQ(projection(), 1);
     EXPECT_EQ(call(kViewType, {Int(-3)}), 0);
     EXPECT_EQ(projection(), 0);
+
+    // SetAspect: windowed, only kept for the next full-screen change; full
+    // screen, a change of index changes the mode (the device is reset).
+    Frame();
+    EXPECT_EQ(call(kSetAspect, {Int(1)}), 0);
+    EXPECT_FALSE(service_->WasDeviceReset());
+    EXPECT_EQ(call(kScreenMode, {Int(0)}), 0);
+    Frame();
+    EXPECT_EQ(call(kSetAspect, {Int(1)}), 0);
+    EXPECT_FALSE(service_->WasDeviceReset());
+    EXPECT_EQ(call(kSetAspect, {Int(2)}), 0);
+    EXPECT_TRUE(service_->WasDeviceReset());
+    EXPECT_FALSE(service_->IsWindowed());
+
+    // Font: the face of every font.
+    FontObject* font = service_->GetFont(16);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(call(kFont, {Str("IPAGothic")}), 0);
+    EXPECT_STREQ(font->GetFontDesc()->faceName, "IPAGothic");
     EXPECT_TRUE(Messages().empty());
 }
 
