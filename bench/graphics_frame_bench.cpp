@@ -17,6 +17,13 @@
 #include "contract/exports.h"
 #include "contract/graphics_service.h"
 #include "contract/window_service.h"
+#include "graphics/device/device.h"
+#include "graphics/device/sprite.h"
+#include "graphics/fonts/font_entry.h"
+#include "graphics/sdl/renderer_choice.h"
+#include "graphics/sdl/sdl_backend.h"
+#include "graphics/text/text_engine.h"
+#include "platform/text.h"
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/library.h"
@@ -205,6 +212,53 @@ void ChangingFrame(benchmark::State& state, const char* video, const char* rende
     page.Close();
 }
 
+// The same 40-character line of Japanese and one-byte text drawn every frame
+// through a font of the pool: after the first frame nothing is rasterised or
+// uploaded, and the pass equals the one on screen, so only the layout and
+// the recording are paid. Counters: glyphs rasterised and frames presented
+// after the first frame.
+void SameLineEveryFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("RV_RENDERER", "software", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("no video");
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("text", 0, 0, 800, 600, SDL_WINDOW_HIDDEN);
+    {
+        graphics::SdlBackend backend(graphics::CreateRenderer(window));
+        graphics::Device device(backend);
+        graphics::Sprite sprite(device);
+        graphics::DrawContext context;
+        context.device = &device;
+        context.sprite = &sprite;
+        graphics::text::TextEngine engine(1024);
+        graphics::FontEntry font(context, engine);
+        graphics::Texture* back = device.CreateTexture(800, 600, graphics::TextureKind::Target);
+        font.CreateFontFace(16, platform::Utf8ToCp932("HGP創英角ﾎﾟｯﾌﾟ体").c_str());
+        const std::string line = platform::Utf8ToCp932("今日は良い天気ですね。Hello, world 12345 あいうえおカキクケコ");
+        auto frame = [&] {
+            device.BeginFrame(back);
+            device.Clear(kClearTarget, 0, 1.0f, 0);
+            sprite.Begin(0);
+            font.DrawText(line.c_str(), 20, 20, 0xFFFFFFFFu);
+            sprite.End();
+            device.EndFrame();
+        };
+        frame();
+        const uint64_t rasterised = font.Rasterised(), presents = device.Stats().presents;
+        for (auto _ : state) frame();
+        state.counters["rasterised_after_first"] = double(font.Rasterised() - rasterised);
+        state.counters["presents_after_first"] = double(device.Stats().presents - presents);
+        state.counters["glyphs_first_frame"] = double(rasterised);
+        font.ReleaseTextures();
+        device.DestroyTexture(back);
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+BENCHMARK(SameLineEveryFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ChangingFrame, gl, "offscreen", "opengl")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ChangingFrame, software, "dummy", "software")->Unit(benchmark::kMillisecond);
 
