@@ -99,6 +99,27 @@ TEST_F(GraphicsService_, FullScreenAndBackHeadless) {
     EXPECT_TRUE(Messages().empty());
 }
 
+// A renderer that loses its device (as a full-screen one may) is reported by
+// SDL as an event: the next present falls back to windowed and the window
+// is put back in place.
+TEST_F(GraphicsService_, ALostDeviceGoesBackToAWindow) {
+    ASSERT_NE(OpenWindow(640, 480), nullptr);
+    ASSERT_NE(CreateGraphics({Int(0)}), nullptr);
+    EXPECT_FALSE(service_->IsWindowed());
+    Frame();
+    SDL_Event lost{};
+    lost.type = SDL_RENDER_DEVICE_RESET;
+    SDL_PushEvent(&lost);
+    Frame();
+    EXPECT_TRUE(service_->IsWindowed());
+    int w = 0, h = 0;
+    SDL_GetWindowSize(WindowOf(windowService_), &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_EQ(service_->GetBackBuffer()->GetWidth(), 640);
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(GraphicsService_, AWindowDeletedFirstLeavesGraphicsThatDrawNothing) {
     ASSERT_NE(OpenWindow(320, 240), nullptr);
     ASSERT_NE(CreateGraphics(), nullptr);
