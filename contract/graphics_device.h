@@ -122,9 +122,9 @@ protected:
     ~DeviceSurface() = default;
 };
 
-// Vertex memory kept between frames. Owned by the caller that created it,
-// which frees it with Release.
-class VertexBuffer {
+// Memory kept between frames for vertices or indices. Owned by the caller
+// that created it, which frees it with Release.
+class DeviceBuffer {
 public:
     // 1. Size in bytes.
     virtual uint32_t GetSize() = 0;
@@ -137,17 +137,17 @@ public:
     virtual void Release() = 0;
 
 protected:
+    ~DeviceBuffer() = default;
+};
+
+// Vertices in one of the vertex formats.
+class VertexBuffer : public DeviceBuffer {
+protected:
     ~VertexBuffer() = default;
 };
 
-// Index memory (16- or 32-bit indices), as VertexBuffer.
-class IndexBuffer {
-public:
-    virtual uint32_t GetSize() = 0;
-    virtual void* Lock(uint32_t offset, uint32_t size) = 0;
-    virtual void Unlock() = 0;
-    virtual void Release() = 0;
-
+// 16- or 32-bit indices.
+class IndexBuffer : public DeviceBuffer {
 protected:
     ~IndexBuffer() = default;
 };

@@ -322,20 +322,18 @@ int32_t GraphicsObject::ScreenCursor(int32_t cursor, int32_t viewportOrigin, int
     return GameCoordinate(position, viewportOrigin, scale);
 }
 
-int32_t GraphicsObject::GetScreenCursorX() {
-    WindowService* windowService = WindowServiceNow();
-    if (!windowService) return 0;
-    int w = 0, h = 0;
-    if (window_) SDL_GetWindowSize(window_, &w, &h);
-    return ScreenCursor(windowService->GetCursorX(), int32_t(defaultCamera_.viewport.x), w, backWidth_);
-}
+int32_t GraphicsObject::GetScreenCursorX() { return ScreenCursorOn(false); }
 
-int32_t GraphicsObject::GetScreenCursorY() {
+int32_t GraphicsObject::GetScreenCursorY() { return ScreenCursorOn(true); }
+
+int32_t GraphicsObject::ScreenCursorOn(bool vertical) {
     WindowService* windowService = WindowServiceNow();
     if (!windowService) return 0;
     int w = 0, h = 0;
     if (window_) SDL_GetWindowSize(window_, &w, &h);
-    return ScreenCursor(windowService->GetCursorY(), int32_t(defaultCamera_.viewport.y), h, backHeight_);
+    if (vertical)
+        return ScreenCursor(windowService->GetCursorY(), int32_t(defaultCamera_.viewport.y), h, backHeight_);
+    return ScreenCursor(windowService->GetCursorX(), int32_t(defaultCamera_.viewport.x), w, backWidth_);
 }
 
 // ---- pools ----

@@ -105,6 +105,7 @@ private:
     ImageObject* LoadPicture(const char* name, LoadKind kind, int32_t a, int32_t b);
     bool FillPicture(Picture* picture, const std::string& path, LoadKind kind, int32_t a, int32_t b);
     int32_t ScreenCursor(int32_t cursor, int32_t viewportOrigin, int32_t windowSize, int32_t backSize) const;
+    int32_t ScreenCursorOn(bool vertical);
     static int WatchEvents(void* self, SDL_Event* event);
 
     DrawContext context_;

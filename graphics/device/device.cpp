@@ -155,12 +155,7 @@ void Device::DestroyTexture(Texture* texture) {
 }
 
 bool Device::Upload(Texture* texture, const uint32_t* pixels, int32_t pitch) {
-    if (!texture) return false;
-    BeforeChange(texture);
-    const bool done = backend_.Upload(texture->handle, {0, 0, texture->width, texture->height}, pixels, pitch);
-    texture->content = NextContent();
-    texture->fresh = false;
-    return done;
+    return texture && UploadArea(texture, {0, 0, texture->width, texture->height}, pixels, pitch);
 }
 
 bool Device::UploadArea(Texture* texture, const IntRect& area, const uint32_t* pixels, int32_t pitch) {
@@ -450,10 +445,16 @@ bool Device::Clear(uint32_t flags, Color colour, float, uint32_t) {
 bool Device::DrawPrimitiveUP(PrimitiveType type, uint32_t primitives, const void* vertices, uint32_t stride) {
     const uint64_t used = VerticesFor(type, primitives);
     if (!vertices || used > (1u << 24)) return false;
-    VertexSource source{static_cast<const uint8_t*>(vertices), stride, uint32_t(used), format_};
+    return DrawVertices({static_cast<const uint8_t*>(vertices), stride, uint32_t(used), format_}, type, primitives,
+                        nullptr);
+}
+
+// Untextured formats draw untextured, whatever texture stage 0 holds.
+bool Device::DrawVertices(const VertexSource& source, PrimitiveType type, uint32_t primitives,
+                          const uint32_t* indices) {
     Texture* texture = (format_ & kFvfTex1) ? texture_ : nullptr;
     scratch_.Clear();
-    if (!AppendTriangles(source, type, primitives, nullptr, WorldViewProjection(), viewport_,
+    if (!AppendTriangles(source, type, primitives, indices, WorldViewProjection(), viewport_,
                          texture ? texture->width : 0, texture ? texture->height : 0, &scratch_))
         return false;
     Submit(texture, false, scratch_);
@@ -481,18 +482,11 @@ void Device::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t off
 void Device::SetIndices(IndexBuffer* buffer) { indices_ = static_cast<DeviceIndexBuffer*>(buffer); }
 
 bool Device::DrawFromStream(PrimitiveType type, uint32_t primitives, const uint32_t* indices, uint32_t startVertex) {
-    if (!stream_ || streamStride_ == 0 || streamOffset_ > stream_->bytes.Size()) return false;
+    if (!stream_ || streamStride_ == 0 || streamOffset_ > stream_->Size()) return false;
     const uint64_t first = uint64_t(streamOffset_) + uint64_t(startVertex) * streamStride_;
-    if (first > stream_->bytes.Size()) return false;
-    const uint32_t available = uint32_t((stream_->bytes.Size() - first) / streamStride_);
-    VertexSource source{stream_->bytes.Data() + first, streamStride_, available, format_};
-    Texture* texture = (format_ & kFvfTex1) ? texture_ : nullptr;
-    scratch_.Clear();
-    if (!AppendTriangles(source, type, primitives, indices, WorldViewProjection(), viewport_,
-                         texture ? texture->width : 0, texture ? texture->height : 0, &scratch_))
-        return false;
-    Submit(texture, false, scratch_);
-    return true;
+    if (first > stream_->Size()) return false;
+    const uint32_t available = uint32_t((stream_->Size() - first) / streamStride_);
+    return DrawVertices({stream_->Data() + first, streamStride_, available, format_}, type, primitives, indices);
 }
 
 bool Device::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitives) {

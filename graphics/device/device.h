@@ -16,6 +16,7 @@
 #include "graphics/device/pass.h"
 #include "graphics/device/render_backend.h"
 #include "graphics/device/texture.h"
+#include "graphics/device/vertex_pipeline.h"
 
 namespace rv::graphics {
 
@@ -107,6 +108,7 @@ private:
     void Emit(const Texture* texture, BackendTexture* source, const Blend& blend, Geometry& geometry);
     BackendTexture* StraightCopy(Texture* texture);
     void CompositeOnCpu(BackendTexture* source, const Blend& blend, const IntRect& clip, Geometry& geometry);
+    bool DrawVertices(const VertexSource& source, PrimitiveType type, uint32_t primitives, const uint32_t* indices);
     bool DrawFromStream(PrimitiveType type, uint32_t primitives, const uint32_t* indices, uint32_t startVertex);
     uint64_t NextContent() { return ++contentCounter_; }
 

@@ -1,6 +1,5 @@
 #include "graphics/pictures/draw_surface_entry.h"
 
-#include "graphics/pictures/picture_drawing.h"
 #include "graphics/pictures/texture_size.h"
 
 namespace rv::graphics {
@@ -10,42 +9,24 @@ bool DrawSurfaceEntry::Make(int32_t width, int32_t height) {
     const int32_t textureWidth = TextureEdge(width), textureHeight = TextureEdge(height);
     if (textureWidth > context_.textureLimit || textureHeight > context_.textureLimit) return false;
     if (dcOut_) ReleaseSurfaceDC();
-    if (!texture_ || texture_->width != textureWidth || texture_->height != textureHeight) {
+    Texture*& texture = picture_.texture;
+    if (!texture || texture->width != textureWidth || texture->height != textureHeight) {
         Clear();
-        texture_ = context_.device->CreateTexture(textureWidth, textureHeight, TextureKind::Static);
-        if (!texture_) return false;
+        texture = context_.device->CreateTexture(textureWidth, textureHeight, TextureKind::Static);
+        if (!texture) return false;
     }
-    width_ = width;
-    height_ = height;
-    uExtent_ = float(width) / float(textureWidth);
-    vExtent_ = float(height) / float(textureHeight);
+    picture_.SetSize(width, height, textureWidth, textureHeight);
     pixels_.assign(std::size_t(textureWidth) * std::size_t(textureHeight), 0xFF000000u);
-    return context_.device->Upload(texture_, pixels_.data(), textureWidth * 4);
+    return context_.device->Upload(texture, pixels_.data(), textureWidth * 4);
 }
 
 void DrawSurfaceEntry::Clear() {
-    if (texture_ && context_.device) context_.device->DestroyTexture(texture_);
-    texture_ = nullptr;
+    if (picture_.texture && context_.device) context_.device->DestroyTexture(picture_.texture);
+    picture_.texture = nullptr;
     pixels_.clear();
     pixels_.shrink_to_fit();
     dc_ = {};
     dcOut_ = false;
-}
-
-void DrawSurfaceEntry::BindTexture() {
-    if (context_.device) context_.device->SetTexture(0, texture_);
-}
-
-void DrawSurfaceEntry::DrawImage(const Matrix* world, Color colour) {
-    DrawPictureQuad(context_, texture_, world, colour, float(width_), float(height_), {0.0f, 0.0f, uExtent_, vExtent_});
-}
-
-Matrix* DrawSurfaceEntry::BuildMatrix(Matrix* out, Vector3 position, Vector3 scale, Vector3 rotation,
-                                      const Vector2* centre) {
-    if (!out) return out;
-    *out = PictureMatrix(position, scale, rotation,
-                         centre ? *centre : Vector2{float(width_) / 2.0f, float(height_) / 2.0f});
-    return out;
 }
 
 void DrawSurfaceEntry::ReleaseImage() {
@@ -53,11 +34,12 @@ void DrawSurfaceEntry::ReleaseImage() {
 }
 
 PixelContext* DrawSurfaceEntry::GetSurfaceDC() {
-    if (!texture_) {
+    const Texture* texture = picture_.texture;
+    if (!texture) {
         dc_ = {};
         return &dc_;
     }
-    dc_ = {pixels_.data(), texture_->width, texture_->height, texture_->width * 4};
+    dc_ = {pixels_.data(), texture->width, texture->height, texture->width * 4};
     dcOut_ = true;
     return &dc_;
 }
@@ -68,13 +50,8 @@ void DrawSurfaceEntry::ReleaseSurfaceDC() {
     dc_ = {};
     // The surface is opaque whatever the painter left in the alpha bytes.
     for (uint32_t& p : pixels_) p |= 0xFF000000u;
-    if (texture_ && context_.device) context_.device->Upload(texture_, pixels_.data(), texture_->width * 4);
-}
-
-void DrawSurfaceEntry::DrawSprite(Vector3 position, Vector3 scale, Vector3 rotation, const Vector3* centre, int32_t,
-                                  Color colour) {
-    QueuePictureSprite(context_, texture_, SpritePlacement(position, scale, rotation, centre), float(width_),
-                       float(height_), {0.0f, 0.0f, uExtent_, vExtent_}, colour);
+    if (picture_.texture && context_.device)
+        context_.device->Upload(picture_.texture, pixels_.data(), picture_.texture->width * 4);
 }
 
 }  // namespace rv::graphics

@@ -7,6 +7,7 @@
 #include "contract/draw_surface.h"
 #include "graphics/device/texture.h"
 #include "graphics/draw_context.h"
+#include "graphics/pictures/whole_texture.h"
 
 namespace rv::graphics {
 
@@ -17,16 +18,20 @@ public:
     DrawSurfaceEntry& operator=(const DrawSurfaceEntry&) = delete;
 
     // DrawSurface, in its binding order.
-    DeviceTexture* GetTexture() override { return texture_; }
-    void BindTexture() override;
-    void DrawImage(const Matrix* world, Color colour) override;
+    DeviceTexture* GetTexture() override { return picture_.texture; }
+    void BindTexture() override { picture_.Bind(context_); }
+    void DrawImage(const Matrix* world, Color colour) override { picture_.Draw(context_, world, colour); }
     Matrix* BuildMatrix(Matrix* out, Vector3 position, Vector3 scale, Vector3 rotation,
-                        const Vector2* centre) override;
+                        const Vector2* centre) override {
+        return picture_.Build(out, position, scale, rotation, centre);
+    }
     void ReleaseImage() override;
     PixelContext* GetSurfaceDC() override;
     void ReleaseSurfaceDC() override;
-    void DrawSprite(Vector3 position, Vector3 scale, Vector3 rotation, const Vector3* centre, int32_t unused,
-                    Color colour) override;
+    void DrawSprite(Vector3 position, Vector3 scale, Vector3 rotation, const Vector3* centre, int32_t,
+                    Color colour) override {
+        picture_.QueueSprite(context_, position, scale, rotation, centre, colour);
+    }
 
     // Makes the surface width x height, blank (black); false when its texture
     // cannot be made.
@@ -37,9 +42,7 @@ public:
 
 private:
     DrawContext& context_;
-    Texture* texture_ = nullptr;
-    int32_t width_ = 0, height_ = 0;
-    float uExtent_ = 0.0f, vExtent_ = 0.0f;
+    WholeTexture picture_;
     std::vector<uint32_t> pixels_;  // the texture's texels as painted
     PixelContext dc_{};
     bool dcOut_ = false;

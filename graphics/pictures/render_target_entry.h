@@ -6,6 +6,7 @@
 #include "contract/render_target.h"
 #include "graphics/device/texture.h"
 #include "graphics/draw_context.h"
+#include "graphics/pictures/whole_texture.h"
 
 namespace rv::graphics {
 
@@ -16,17 +17,21 @@ public:
     RenderTargetEntry& operator=(const RenderTargetEntry&) = delete;
 
     // RenderTarget, in its binding order.
-    DeviceTexture* GetTexture() override { return texture_; }
-    void BindTexture() override;
-    void DrawImage(const Matrix* world, Color colour) override;
+    DeviceTexture* GetTexture() override { return picture_.texture; }
+    void BindTexture() override { picture_.Bind(context_); }
+    void DrawImage(const Matrix* world, Color colour) override { picture_.Draw(context_, world, colour); }
     Matrix* BuildMatrix(Matrix* out, Vector3 position, Vector3 scale, Vector3 rotation,
-                        const Vector2* centre) override;
+                        const Vector2* centre) override {
+        return picture_.Build(out, position, scale, rotation, centre);
+    }
     bool BeginRender() override;
     void EndRender() override;
     void ClearTarget(Color colour) override;
     void ReleaseImage() override;
-    void DrawSprite(Vector3 position, Vector3 scale, Vector3 rotation, const Vector3* centre, int32_t unused,
-                    Color colour) override;
+    void DrawSprite(Vector3 position, Vector3 scale, Vector3 rotation, const Vector3* centre, int32_t,
+                    Color colour) override {
+        picture_.QueueSprite(context_, position, scale, rotation, centre, colour);
+    }
 
     // Takes the target for width x height of `format`: the texture is made
     // again when the size or format differ; false when it cannot be made
@@ -40,10 +45,8 @@ public:
 
 private:
     DrawContext& context_;
-    Texture* texture_ = nullptr;
-    int32_t width_ = -1, height_ = -1;
+    WholeTexture picture_{nullptr, -1, -1, 0.0f, 0.0f};
     SurfaceFormat format_ = SurfaceFormat::Argb8888;
-    float uExtent_ = 0.0f, vExtent_ = 0.0f;
     // While rendering: the sprite batch as BeginRender found it.
     bool rendering_ = false;
     bool batchWasOpen_ = false;
