@@ -4,7 +4,9 @@
 //   graphics_page_game <folder> <bin folder> <probe plug-in> still|first|window [frames]
 // still: waits for a click (or `frames` frames, default 600) and ends;
 // first: ends in the frame after the one that first shows the page;
-// window: as still, with the window only (no graphics), for comparison.
+// window: as still, with the window only (no graphics), for comparison;
+// modes: full screen for `frames` frames, then windowed as long, then ends,
+// sending the windowed flag after each change.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -94,6 +96,12 @@ int main(int argc, char** argv) {
     s.Send(s.Str("ready"));
     if (mode == "first") {
         s.Wait(Int(1));
+        s.EndRun();
+    } else if (mode == "modes") {
+        s.Send(s.MethodCall(graphics, 100, {Int(0)}));  // ScreenMode
+        s.Wait(Int(frames));
+        s.Send(s.MethodCall(graphics, 100, {Int(1)}));
+        s.Wait(Int(frames));
         s.EndRun();
     } else {
         s.Label("loop");

@@ -140,8 +140,14 @@ void GraphicsObject::ChooseBackBuffer(bool windowed) {
 
 bool GraphicsObject::ApplyScreenMode() {
     if (!window_) return false;
-    if (windowed_) return LeaveFullScreen(window_);
-    return EnterFullScreen(window_, fullScreenMode_);
+    if (windowed_) {
+        const bool left = fullScreen_ == FullScreenKind::None || LeaveFullScreen(window_, fullScreen_);
+        if (left) fullScreen_ = FullScreenKind::None;
+        return left;
+    }
+    if (fullScreen_ != FullScreenKind::None && !LeaveFullScreen(window_, fullScreen_)) return false;
+    fullScreen_ = EnterFullScreen(window_, fullScreenMode_);
+    return fullScreen_ != FullScreenKind::None;
 }
 
 bool GraphicsObject::MakeBackBuffer() {

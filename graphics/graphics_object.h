@@ -129,6 +129,7 @@ private:
     int32_t clientWidth_ = 0, clientHeight_ = 0;
     int32_t backWidth_ = 0, backHeight_ = 0;
     ModeSize fullScreenMode_{0, 0};
+    FullScreenKind fullScreen_ = FullScreenKind::None;
 
     Pool<Picture> images_;
     Pool<DrawSurfaceEntry> surfaces_;

@@ -242,7 +242,7 @@ bool Device::EndFrame() {
         onScreen_.Clear();
         screenValid_ = false;
         ++counters_.passesDrawn;
-    } else if (screenValid_ && pass_ == onScreen_) {
+    } else if (screenValid_ && forcedPresents_ == 0 && pass_ == onScreen_) {
         present = false;
         ++counters_.passesSkipped;
     } else {
@@ -259,6 +259,7 @@ bool Device::EndFrame() {
     if (present) {
         backend_.Present(backBuffer_->handle, backBuffer_->width, backBuffer_->height);
         ++counters_.presents;
+        if (forcedPresents_ > 0) --forcedPresents_;
     }
     return present;
 }
@@ -266,6 +267,10 @@ bool Device::EndFrame() {
 void Device::InvalidateScreen() {
     screenValid_ = false;
     onScreen_.Clear();
+    // A window that changed its size may show the first present at its old
+    // size (GL drawables follow the window at the next swap): the passes of
+    // the next two frames are presented whatever they hold.
+    forcedPresents_ = 4;
 }
 
 void Device::PushTarget(Texture* target) {

@@ -70,7 +70,7 @@ public:
     void BeginFrame(Texture* backBuffer);
     bool EndFrame();
     bool InFrame() const { return frame_ != FrameState::Outside; }
-    // The next frame is drawn and presented whatever it holds (the window
+    // The next frames are drawn and presented whatever they hold (the window
     // was exposed or resized, the back buffer made again).
     void InvalidateScreen();
     // Drawing goes into `target` (viewport: all of it) until PopTarget gives
@@ -129,6 +129,7 @@ private:
     Pass pass_;      // the frame's back-buffer pass being recorded
     Pass onScreen_;  // the pass last drawn and presented
     bool screenValid_ = false;
+    int forcedPresents_ = 0;
     uint64_t contentCounter_ = 0;
     Geometry scratch_;
     std::vector<uint32_t> straightPixels_;

@@ -1,5 +1,7 @@
 #include "graphics/sdl/display.h"
 
+#include "graphics/sdl/window_manager.h"
+
 namespace rv::graphics {
 
 namespace {
@@ -53,20 +55,37 @@ std::vector<ModeSize> ListModes(SDL_Window* window, DisplayFormat format) {
     return modes;
 }
 
-bool EnterFullScreen(SDL_Window* window, ModeSize size) {
-    if (!window) return false;
+FullScreenKind EnterFullScreen(SDL_Window* window, ModeSize size) {
+    if (!window) return FullScreenKind::None;
+    if (!HasWindowManager(window)) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(DisplayOf(window), &bounds) != 0) return FullScreenKind::None;
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+        SDL_RaiseWindow(window);
+        return FullScreenKind::Covered;
+    }
     SDL_DisplayMode wanted{};
     wanted.w = size.width;
     wanted.h = size.height;
     SDL_DisplayMode mode{};
     if (SDL_GetClosestDisplayMode(DisplayOf(window), &wanted, &mode) && SDL_SetWindowDisplayMode(window, &mode) == 0 &&
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0)
-        return true;
+        return FullScreenKind::Sdl;
     // A display that cannot change its mode shows the game on the desktop,
     // scaled to fit.
-    return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0 ? FullScreenKind::Sdl
+                                                                              : FullScreenKind::None;
 }
 
-bool LeaveFullScreen(SDL_Window* window) { return window && SDL_SetWindowFullscreen(window, 0) == 0; }
+bool LeaveFullScreen(SDL_Window* window, FullScreenKind kind) {
+    if (!window) return false;
+    if (kind == FullScreenKind::Covered) {
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        return true;
+    }
+    return SDL_SetWindowFullscreen(window, 0) == 0;
+}
 
 }  // namespace rv::graphics

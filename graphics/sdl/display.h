@@ -28,9 +28,18 @@ bool ReadDesktop(SDL_Window* window, DesktopInfo* out);
 DisplayFormat ClassifyFormat(uint32_t sdlFormat);
 // The display's modes whose format classifies as `format`.
 std::vector<ModeSize> ListModes(SDL_Window* window, DisplayFormat format);
+// How the window shows full screen.
+enum class FullScreenKind : uint8_t {
+    None,     // windowed
+    Sdl,      // SDL's full screen: at a display mode, or on the desktop
+    Covered,  // no window manager: the window itself moved over the display
+};
+
 // Full screen at `mode` (the display's closest when it has no such mode),
-// else full screen at the desktop's size; false when neither works.
-bool EnterFullScreen(SDL_Window* window, ModeSize mode);
-bool LeaveFullScreen(SDL_Window* window);
+// else full screen on the desktop; without a window manager the window is
+// made to cover the display instead. What it did; None when nothing worked.
+FullScreenKind EnterFullScreen(SDL_Window* window, ModeSize mode);
+// Back to a window (its size and place are the window plug-in's to set).
+bool LeaveFullScreen(SDL_Window* window, FullScreenKind kind);
 
 }  // namespace rv::graphics
