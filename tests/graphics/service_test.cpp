@@ -169,12 +169,7 @@ TEST_F(GraphicsService_, CreationArgumentsAndTheSecondObject) {
 TEST_F(GraphicsService_, ScriptMethods) {
     ASSERT_NE(OpenWindow(640, 480), nullptr);
     ASSERT_NE(CreateGraphics({Int(1)}), nullptr);
-    auto call = [&](int32_t method, Args args = {}) {
-        Value result = Value::Zero();
-        Value* answer = service_->CallMethod(&result, method, &args);
-        EXPECT_EQ(answer->type, kInteger);
-        return answer->integer;
-    };
+    auto call = [&](int32_t method, Args args = {}) { return IntOf(*service_, method, std::move(args)); };
     EXPECT_EQ(call(kScreenMode), 0);  // a toggle: full screen
     EXPECT_FALSE(service_->IsWindowed());
     EXPECT_EQ(call(kScreenMode), 1);
