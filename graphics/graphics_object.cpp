@@ -60,8 +60,6 @@ WindowService* GraphicsObject::WindowServiceNow() const {
     return host ? static_cast<WindowService*>(host->CallPluginExport("Window.rvl", 100)) : nullptr;
 }
 
-const char* GraphicsObject::RendererName() const { return backend_ ? backend_->Name() : ""; }
-
 void GraphicsObject::Initialise(bool windowed, int32_t aspect) {
     WindowService* windowService = WindowServiceNow();
     window_ = windowService ? static_cast<SDL_Window*>(windowService->GetWindowHandle()) : nullptr;

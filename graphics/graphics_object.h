@@ -75,8 +75,6 @@ public:
     void OnWindowClosing(void* window);
     // The window the renderer draws on.
     SDL_Window* Window() const { return window_; }
-    const Device::Counters* Counters() const { return device_ ? &device_->Stats() : nullptr; }
-    const char* RendererName() const;
 
 private:
     class BackBufferSurface final : public DeviceSurface {

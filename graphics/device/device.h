@@ -69,7 +69,6 @@ public:
     // True when it presented.
     void BeginFrame(Texture* backBuffer);
     bool EndFrame();
-    bool InFrame() const { return frame_ != FrameState::Outside; }
     // The next frames are drawn and presented whatever they hold (the window
     // was exposed or resized, the back buffer made again).
     void InvalidateScreen();
@@ -77,7 +76,6 @@ public:
     // back the target and viewport before.
     void PushTarget(Texture* target);
     void PopTarget();
-    Texture* CurrentTarget() const { return target_; }
     bool DrawingToBackBuffer() const { return target_ && target_ == backBuffer_; }
 
     // Triangles in target pixels, from the sprite batch (`sprite`: alpha
