@@ -59,11 +59,12 @@ SDL_Renderer* TryRenderer(SDL_Window* window, const char* name) {
 uint32_t RendererWindowFlags() {
     const std::string choice = Override();
     if (choice == "software") return 0;
-    if (choice == "opengles2") {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    }
+    // The context the first GL renderer tried asks for: OpenGL ES 2.0, or
+    // OpenGL 2.1 with no profile.
+    const bool es = choice == "opengles2";
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 1);
     return (choice == "opengl" || choice == "opengles2" || DriverHasGl()) ? SDL_WINDOW_OPENGL : 0;
 }
 

@@ -95,15 +95,15 @@ protected:
 // Colour channels of two pixels differ by at most `tolerance`.
 ::testing::AssertionResult Near(uint32_t expected, uint32_t actual, int tolerance);
 
-// Pixel tests run on the GL reference renderer (bit for bit) and on the
-// software renderer (within its tolerance).
+// Pixel tests run on the GL reference renderers, OpenGL and OpenGL ES (bit
+// for bit), and on the software renderer (within its tolerance).
 class PixelTest : public GraphicsTestBase, public ::testing::WithParamInterface<RendererCase> {
 protected:
     RendererCase Renderer() const override { return GetParam(); }
     int Tolerance() const { return GetParam().tolerance; }
 };
 
-inline const RendererCase kRenderers[] = {{"offscreen", "opengl", 0}, {"dummy", "software", 3}};
+inline const RendererCase kRenderers[] = {{"offscreen", "opengl", 0}, {"dummy", "software", 3}, {"offscreen", "opengles2", 0}};
 std::string RendererName(const ::testing::TestParamInfo<RendererCase>& info);
 
 }  // namespace rv::test
