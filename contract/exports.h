@@ -10,6 +10,7 @@
 //   101 int32_t       GetServiceOperationCount()       how many operations the service
 //                                                      has after the script-object ones;
 //                                                      absent: the first contract's count
+//   102 WindowRenderer* (Pixmoor.rvl) GetWindowRenderer()  what the main window needs of its renderer
 // Player exports (Tavoro.rvl):
 //   1   int32_t Develop(void* instance)                development dialog, 1 on quit
 //   2   void    Run(void* instance)

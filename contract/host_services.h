@@ -56,6 +56,10 @@ public:
     virtual void LoadVariables(const char* file) = 0;
     // 18. Writes the raw variable block to a file in the game folder.
     virtual void SaveVariables(const char* file) = 0;
+    // 19. ReadResource with the resource's length in bytes into *size (0 when
+    //    nothing was read), from one lookup of the name. The buffer may be
+    //    longer than the data; the bytes behind it are zero.
+    virtual void* ReadResourceSized(const char* name, void** buffer, uint32_t* size) = 0;
 
 protected:
     ~HostServices() = default;

@@ -1,6 +1,15 @@
 // The window plug-in's service object (export 100 of Window.rvl, null before
 // the WINDOW object exists): the one WINDOW script object, with these
 // operations after the script-object ones. Owned by the window plug-in.
+//
+// The main window's lifetime: it is made by the WINDOW object (at creation
+// with a size, or by its Open method) with the flags that the renderer plug-in
+// asks for (contract/window_renderer.h), and destroyed with the object. Right
+// before destroying it the window plug-in calls the renderer's
+// OnWindowClosing, so a renderer never outlives its window. A plug-in that
+// draws on the window holds its own reference on SDL's video subsystem and
+// asks for the window handle again after anything that may change it (a
+// screen-mode change); it keeps no other pointer into the window plug-in.
 // The order of the operations is binding between libraries: append only.
 #pragma once
 

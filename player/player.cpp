@@ -147,6 +147,10 @@ void* Player::CallPluginExport(const char* file, int32_t number) {
 void* Player::ReadResource(const char* name, void** buffer) { return store_.ReadResource(name, buffer); }
 void* Player::ReadResourceShared(const char* name) { return store_.ReadResourceShared(name); }
 uint32_t Player::GetResourceSize(const char* name) { return store_.GetResourceSize(name); }
+void* Player::ReadResourceSized(const char* name, void** buffer, uint32_t* size) {
+    if (!size) return nullptr;
+    return store_.ReadResourceSized(name, buffer, size);
+}
 int32_t Player::GetFps() { return fps_; }
 void Player::SetFramePeriod(int32_t period) { framePeriod_ = period; }
 bool Player::IsDrawSkipped() { return drawSkipped_; }

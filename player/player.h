@@ -54,6 +54,7 @@ public:
     void SetWaitFrames(int32_t frames) override;
     void LoadVariables(const char* file) override;
     void SaveVariables(const char* file) override;
+    void* ReadResourceSized(const char* name, void** buffer, uint32_t* size) override;
 
     // MachineHost.
     void RunCallSequence(int32_t first, Value* result) override;

@@ -91,22 +91,30 @@ bool ResourceStore::DatPath(const char* name, std::string* path) {
 }
 
 void* ResourceStore::ReadResource(const char* name, void** buffer) {
+    uint32_t size = 0;
+    return ReadResourceSized(name, buffer, &size);
+}
+
+void* ResourceStore::ReadResourceSized(const char* name, void** buffer, uint32_t* size) {
+    *size = 0;
     if (!name || !buffer) return nullptr;
     if (const Entry* entry = FindInPacks(name)) {
         if (!entry->inFile) return nullptr;
         if (!PrepareBuffer(buffer, PowerOfTwoAtLeast(entry->size))) return nullptr;
         const platform::File& pack = packs_[entry->pack];
         if (pack.ReadAt(entry->offset, *buffer, entry->size) != int64_t(entry->size)) return nullptr;
+        *size = entry->size;
         return *buffer;
     }
     std::string path;
     platform::File file;
     if (!DatPath(name, &path) || !file.OpenRead(path)) return nullptr;
-    int64_t size = file.Size();
-    if (size < 0 || uint64_t(size) > SIZE_MAX / 2) return nullptr;
+    int64_t length = file.Size();
+    if (length < 0 || uint64_t(length) > SIZE_MAX / 2 || uint64_t(length) > UINT32_MAX) return nullptr;
     // Room for at least one zero byte behind the data.
-    if (!PrepareBuffer(buffer, PowerOfTwoAtLeast((std::size_t(size) + 4) & ~std::size_t(3)))) return nullptr;
-    if (file.ReadAt(0, *buffer, std::size_t(size)) != size) return nullptr;
+    if (!PrepareBuffer(buffer, PowerOfTwoAtLeast((std::size_t(length) + 4) & ~std::size_t(3)))) return nullptr;
+    if (file.ReadAt(0, *buffer, std::size_t(length)) != length) return nullptr;
+    *size = uint32_t(length);
     return *buffer;
 }
 

@@ -28,6 +28,8 @@ public:
     // cleared first); the buffer, or null when the name is found nowhere or
     // the read fails. A missing name leaves *buffer unchanged.
     void* ReadResource(const char* name, void** buffer);
+    // ReadResource that also gives the length of what it read (0 on failure).
+    void* ReadResourceSized(const char* name, void** buffer, uint32_t* size);
     // ReadResource into the store's own buffer, valid until the next call.
     void* ReadResourceShared(const char* name);
     // Directory size of the first pack entry, else the dat file's size, else 0.

@@ -16,6 +16,7 @@
 #include "window/log_window.h"
 #include "window/method_ids.h"
 #include "window/module_state.h"
+#include "window/renderer_link.h"
 
 namespace rv::window {
 
@@ -58,10 +59,13 @@ MainWindow::~MainWindow() {
     if (Module().current == this) Module().current = nullptr;
 }
 
-void MainWindow::ShutDownPlatform() {
+void MainWindow::ShutDownPlatform(bool unloading) {
     Log().Close();
     keyboard_.Detach();
-    if (window_) SDL_DestroyWindow(window_);
+    if (window_) {
+        if (!unloading) NotifyRendererWindowClosing(window_);
+        SDL_DestroyWindow(window_);
+    }
     window_ = nullptr;
     windowText_.clear();
     Module().focus = 0;
@@ -76,8 +80,14 @@ void MainWindow::SetClientSize(int32_t width, int32_t height) {
 
 void MainWindow::CreateMainWindow() {
     if (window_ || !videoReady_) return;
+    // Made with what the renderer will need, so that SDL never has to make
+    // the window again for it; without those flags when they cannot be had.
+    const uint32_t rendererFlags = RendererWindowFlags();
     window_ = SDL_CreateWindow("Lumivane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, SdlSize(clientWidth_),
-                               SdlSize(clientHeight_), SDL_WINDOW_HIDDEN);
+                               SdlSize(clientHeight_), SDL_WINDOW_HIDDEN | rendererFlags);
+    if (!window_ && rendererFlags)
+        window_ = SDL_CreateWindow("Lumivane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   SdlSize(clientWidth_), SdlSize(clientHeight_), SDL_WINDOW_HIDDEN);
     if (!window_) {
         std::fprintf(stderr, "Window.rvl: no window: %s\n", SDL_GetError());
         return;

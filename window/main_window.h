@@ -26,8 +26,9 @@ public:
     // Makes the window at the client size unless it exists.
     void CreateMainWindow();
     // Destroys the log and main windows and stops SDL's video subsystem;
-    // also used when the module is unloaded under a live object.
-    void ShutDownPlatform();
+    // also used when the module is unloaded under a live object (then the
+    // other plug-ins may be gone and are not told).
+    void ShutDownPlatform(bool unloading = false);
 
     // Script object.
     void Update() override;

@@ -53,7 +53,7 @@ ModuleState moduleState;
 LogWindow logWindow;
 struct UnloadGuard {
     ~UnloadGuard() {
-        if (moduleState.current) moduleState.current->ShutDownPlatform();
+        if (moduleState.current) moduleState.current->ShutDownPlatform(true);
     }
 } unloadGuard;
 

@@ -71,6 +71,30 @@ TEST_F(ResourceStoreTest, LinksOutOfTheGameFolderFindNothing) {
     EXPECT_EQ(Read("inner.txt"), "<null>");
 }
 
+// The sized read gives the data's own length from the same lookup, for packs
+// and dat files, and 0 with no data for what it cannot read.
+TEST_F(ResourceStoreTest, SizedReadGivesTheLengthOfWhatItRead) {
+    std::string big(3000, 'b');
+    std::vector<uint8_t> pack = PackBuilder().Add("in.pack", "twelve bytes").Add("cut", big).Build();
+    pack.resize(pack.size() - 10);  // the last entry now runs past the end
+    folder_.Write("a.rvp", pack);
+    folder_.Write("dat/Img/x.png", big);
+    store_.MountPacks();
+    struct Case {
+        const char* name;
+        uint32_t size;
+    } cases[] = {{"in.pack", 12}, {"img\\X.PNG", 3000}, {"cut", 0}, {"missing", 0}, {"..\\..\\x", 0}};
+    for (const Case& c : cases) {
+        uint32_t size = 77;
+        void* data = store_.ReadResourceSized(c.name, &buffer_, &size);
+        EXPECT_EQ(size, c.size) << c.name;
+        EXPECT_EQ(data != nullptr, c.size != 0) << c.name;
+        if (data) {
+            EXPECT_GE(platform::HeapSize(data), size) << c.name;
+        }
+    }
+}
+
 TEST_F(ResourceStoreTest, BufferSizesAreFixedPowersOfTwo) {
     struct Case {
         std::size_t bytes;

@@ -84,6 +84,12 @@ public:
     void SetWaitFrames(int32_t frames) override { waitFrames = frames; }
     void LoadVariables(const char* file) override { loads.push_back(file); }
     void SaveVariables(const char* file) override { saves.push_back(file); }
+    void* ReadResourceSized(const char* name, void** buffer, uint32_t* size) override {
+        *size = 0;
+        void* data = ReadResource(name, buffer);
+        if (data) *size = GetResourceSize(name);
+        return data;
+    }
 
     // Runs one frame's update pass and both draw passes over the tasks.
     void RunFrame() {

@@ -1,0 +1,57 @@
+// What one draw pass put into the back buffer: fills and triangle draws in
+// order, each with the content identity of the texture it read. Two passes
+// that are equal leave equal pixels, so a pass equal to the one on screen
+// need not be drawn or presented again.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/device/geometry.h"
+#include "graphics/device/texture.h"
+
+namespace rv::graphics {
+
+struct PassCommand {
+    bool fill = false;             // a fill of `clip` with `colour`, else a draw
+    uint32_t colour = 0;
+    const Texture* texture = nullptr;  // identity only; may be gone
+    uint64_t content = 0;
+    BackendTexture* source = nullptr;  // what the backend draws from
+    Blend blend;
+    IntRect clip{};
+    int32_t firstVertex = 0;
+    int32_t vertexCount = 0;
+    int32_t firstIndex = 0;  // indices count from firstVertex
+    int32_t indexCount = 0;
+    bool operator==(const PassCommand& other) const {
+        // `source` follows from the texture and its content.
+        return fill == other.fill && colour == other.colour && texture == other.texture &&
+               content == other.content && blend == other.blend && clip == other.clip &&
+               firstVertex == other.firstVertex && vertexCount == other.vertexCount &&
+               firstIndex == other.firstIndex && indexCount == other.indexCount;
+    }
+};
+
+class Pass {
+public:
+    void Clear();
+    void AddFill(const IntRect& area, uint32_t colour);
+    // Adds triangles; a draw with the texture, blend and clip of the one
+    // before joins it.
+    void AddDraw(const Texture* texture, BackendTexture* source, const Blend& blend, const IntRect& clip,
+                 const ScreenVertex* vertices, int32_t vertexCount, const int32_t* indices, int32_t indexCount);
+    // True when a command reads `texture`.
+    bool Reads(const Texture* texture) const;
+    bool Empty() const { return commands_.empty(); }
+    // Draws the pass into `target`.
+    void Execute(RenderBackend& backend, BackendTexture* target) const;
+    bool operator==(const Pass& other) const;
+
+private:
+    std::vector<PassCommand> commands_;
+    std::vector<ScreenVertex> vertices_;
+    std::vector<int32_t> indices_;
+};
+
+}  // namespace rv::graphics

@@ -1,0 +1,167 @@
+#include "graphics/sdl/sdl_backend.h"
+
+#include "contract/graphics_device.h"
+
+#include <algorithm>
+
+namespace rv::graphics {
+
+namespace {
+
+SDL_Texture* Sdl(BackendTexture* texture) { return reinterpret_cast<SDL_Texture*>(texture); }
+BackendTexture* Ours(SDL_Texture* texture) { return reinterpret_cast<BackendTexture*>(texture); }
+
+SDL_BlendFactor FactorOf(uint8_t factor) {
+    switch (factor) {
+        case kBlendZero: return SDL_BLENDFACTOR_ZERO;
+        case kBlendOne: return SDL_BLENDFACTOR_ONE;
+        case kBlendSrcColor: return SDL_BLENDFACTOR_SRC_COLOR;
+        case kBlendInvSrcColor: return SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR;
+        case kBlendSrcAlpha: return SDL_BLENDFACTOR_SRC_ALPHA;
+        case kBlendInvSrcAlpha: return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+        case kBlendDestAlpha: return SDL_BLENDFACTOR_DST_ALPHA;
+        case kBlendInvDestAlpha: return SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
+        case kBlendDestColor: return SDL_BLENDFACTOR_DST_COLOR;
+        case kBlendInvDestColor: return SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR;
+        default: return SDL_BLENDFACTOR_ZERO;
+    }
+}
+
+SDL_Rect ToSdl(const IntRect& r) { return {r.x, r.y, r.w, r.h}; }
+
+}  // namespace
+
+SdlBackend::SdlBackend(SDL_Renderer* renderer) : renderer_(renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        name_ = info.name ? info.name : "";
+        maxTexture_ = std::min(info.max_texture_width, info.max_texture_height);
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
+    premultiplied_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                                SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                                SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    composes_ = SDL_SetRenderDrawBlendMode(renderer_, premultiplied_) == 0;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+}
+
+SdlBackend::~SdlBackend() { SDL_DestroyRenderer(renderer_); }
+
+BackendTexture* SdlBackend::CreateTexture(int32_t w, int32_t h, TextureKind kind) {
+    if (w <= 0 || h <= 0) return nullptr;
+    const int access = kind == TextureKind::Target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC;
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, access, w, h);
+    if (!texture) return nullptr;
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    if (kind == TextureKind::Target && !Fill(Ours(texture), {0, 0, w, h}, 0)) {
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
+    return Ours(texture);
+}
+
+void SdlBackend::DestroyTexture(BackendTexture* texture) {
+    if (!texture) return;
+    if (Sdl(texture) == target_) UseTarget(nullptr);
+    SDL_DestroyTexture(Sdl(texture));
+}
+
+bool SdlBackend::UseTarget(SDL_Texture* target) {
+    if (targetKnown_ && target == target_) return true;
+    if (SDL_SetRenderTarget(renderer_, target) != 0) {
+        targetKnown_ = false;
+        return false;
+    }
+    target_ = target;
+    targetKnown_ = true;
+    return true;
+}
+
+void SdlBackend::UseClip(const SDL_Rect* clip) { SDL_RenderSetClipRect(renderer_, clip); }
+
+SDL_BlendMode SdlBackend::ModeOf(const Blend& blend) const {
+    switch (blend.mode) {
+        case BlendMode::Replace: return SDL_BLENDMODE_NONE;
+        case BlendMode::Alpha: return SDL_BLENDMODE_BLEND;
+        case BlendMode::Premultiplied: return premultiplied_;
+        case BlendMode::Custom:
+            return SDL_ComposeCustomBlendMode(FactorOf(blend.source), FactorOf(blend.destination),
+                                              SDL_BLENDOPERATION_ADD, FactorOf(blend.source),
+                                              FactorOf(blend.destination), SDL_BLENDOPERATION_ADD);
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+bool SdlBackend::Upload(BackendTexture* texture, const IntRect& area, const uint32_t* pixels, int32_t pitch) {
+    if (!texture) return false;
+    const SDL_Rect rect = ToSdl(area);
+    return SDL_UpdateTexture(Sdl(texture), &rect, pixels, pitch) == 0;
+}
+
+bool SdlBackend::Fill(BackendTexture* target, const IntRect& area, uint32_t colour) {
+    if (!target || !UseTarget(Sdl(target))) return false;
+    UseClip(nullptr);
+    SDL_SetRenderDrawColor(renderer_, uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour),
+                           uint8_t(colour >> 24));
+    int w = 0, h = 0;
+    SDL_QueryTexture(Sdl(target), nullptr, nullptr, &w, &h);
+    if (area.x == 0 && area.y == 0 && area.w == w && area.h == h) return SDL_RenderClear(renderer_) == 0;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    const SDL_Rect rect = ToSdl(area);
+    return SDL_RenderFillRect(renderer_, &rect) == 0;
+}
+
+bool SdlBackend::Draw(BackendTexture* target, BackendTexture* texture, const Blend& blend, const IntRect& clip,
+                      const ScreenVertex* vertices, int32_t vertexCount, const int32_t* indices,
+                      int32_t indexCount) {
+    if (!target || !UseTarget(Sdl(target))) return false;
+    const SDL_Rect rect = ToSdl(clip);
+    UseClip(&rect);
+    const SDL_BlendMode mode = ModeOf(blend);
+    if (texture) {
+        if (SDL_SetTextureBlendMode(Sdl(texture), mode) != 0) return false;
+    } else if (SDL_SetRenderDrawBlendMode(renderer_, mode) != 0) {
+        return false;
+    }
+    return SDL_RenderGeometry(renderer_, Sdl(texture), reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount,
+                              indices, indexCount) == 0;
+}
+
+bool SdlBackend::Read(BackendTexture* target, const IntRect& area, uint32_t* pixels, int32_t pitch) {
+    if (!target || !UseTarget(Sdl(target))) return false;
+    const SDL_Rect rect = ToSdl(area);
+    return SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+}
+
+void SdlBackend::Present(BackendTexture* backBuffer, int32_t w, int32_t h) {
+    if (!UseTarget(nullptr)) return;
+    UseClip(nullptr);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (backBuffer && w > 0 && h > 0 && outW > 0 && outH > 0) {
+        // The largest rectangle of the back buffer's shape, centred.
+        SDL_Rect to{0, 0, outW, outH};
+        if (int64_t(outW) * h > int64_t(outH) * w) {
+            to.w = int(int64_t(outH) * w / h);
+            to.x = (outW - to.w) / 2;
+        } else {
+            to.h = int(int64_t(outW) * h / w);
+            to.y = (outH - to.h) / 2;
+        }
+        SDL_SetTextureBlendMode(Sdl(backBuffer), SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(Sdl(backBuffer), (to.w == w && to.h == h) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        SDL_RenderCopy(renderer_, Sdl(backBuffer), nullptr, &to);
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlBackend::OutputSize(int32_t* w, int32_t* h) {
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    *w = outW;
+    *h = outH;
+}
+
+}  // namespace rv::graphics

@@ -1,0 +1,52 @@
+// The device layer's backend on SDL_Renderer: every SDL_Render* call of the
+// plug-in is here. Textures are ARGB8888 SDL textures; blends the renderer
+// cannot compose are reported through ComposesBlends so the device does them
+// itself.
+#pragma once
+
+#include <SDL.h>
+
+#include "graphics/device/render_backend.h"
+
+namespace rv::graphics {
+
+class SdlBackend final : public RenderBackend {
+public:
+    // Takes ownership of `renderer`.
+    explicit SdlBackend(SDL_Renderer* renderer);
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    const char* Name() const override { return name_; }
+    int32_t MaxTextureSize() const override { return maxTexture_; }
+    bool ComposesBlends() const override { return composes_; }
+    // The software renderer keeps textures in zeroed surfaces; GL textures
+    // start undefined.
+    bool ClearsNewTextures() const override { return software_; }
+    BackendTexture* CreateTexture(int32_t w, int32_t h, TextureKind kind) override;
+    void DestroyTexture(BackendTexture* texture) override;
+    bool Upload(BackendTexture* texture, const IntRect& area, const uint32_t* pixels, int32_t pitch) override;
+    bool Fill(BackendTexture* target, const IntRect& area, uint32_t colour) override;
+    bool Draw(BackendTexture* target, BackendTexture* texture, const Blend& blend, const IntRect& clip,
+              const ScreenVertex* vertices, int32_t vertexCount, const int32_t* indices, int32_t indexCount) override;
+    bool Read(BackendTexture* target, const IntRect& area, uint32_t* pixels, int32_t pitch) override;
+    void Present(BackendTexture* backBuffer, int32_t w, int32_t h) override;
+    void OutputSize(int32_t* w, int32_t* h) override;
+
+private:
+    bool UseTarget(SDL_Texture* target);
+    void UseClip(const SDL_Rect* clip);
+    SDL_BlendMode ModeOf(const Blend& blend) const;
+
+    SDL_Renderer* renderer_;
+    const char* name_ = "";
+    int32_t maxTexture_ = 0;
+    bool composes_ = false;
+    bool software_ = false;
+    SDL_BlendMode premultiplied_;
+    SDL_Texture* target_ = nullptr;  // the renderer's target as last set
+    bool targetKnown_ = false;
+};
+
+}  // namespace rv::graphics

@@ -1,0 +1,156 @@
+// The device layer on its own, on a real SDL renderer: passes equal to the one
+// on screen are neither drawn nor presented, changed ones are, and a texture
+// that changes while the recorded pass reads it does not change what the
+// pass shows.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "graphics/device/device.h"
+#include "graphics/device/sprite.h"
+#include "graphics/sdl/renderer_choice.h"
+#include "graphics/sdl/sdl_backend.h"
+#include "tests/graphics/graphics_fixture.h"
+
+namespace rv::graphics {
+namespace {
+
+using test::Near;
+using test::RendererCase;
+
+class DeviceTest : public ::testing::TestWithParam<RendererCase> {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", GetParam().video, 1);
+        setenv("RV_RENDERER", GetParam().renderer, 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window_ = SDL_CreateWindow("device", 0, 0, 64, 32, SDL_WINDOW_HIDDEN | RendererWindowFlags());
+        ASSERT_NE(window_, nullptr);
+        SDL_Renderer* renderer = CreateRenderer(window_);
+        ASSERT_NE(renderer, nullptr);
+        backend_ = std::make_unique<SdlBackend>(renderer);
+        ASSERT_STREQ(backend_->Name(), GetParam().renderer);
+        device_ = std::make_unique<Device>(*backend_);
+        sprite_ = std::make_unique<Sprite>(*device_);
+        backBuffer_ = device_->CreateTexture(64, 32, TextureKind::Target);
+        picture_ = device_->CreateTexture(4, 4, TextureKind::Static);
+        ASSERT_TRUE(backBuffer_ && picture_);
+        Paint(picture_, 0xFFFF0000u);
+    }
+    void TearDown() override {
+        sprite_.reset();
+        if (device_) {
+            for (Texture* t : {backBuffer_, picture_}) device_->DestroyTexture(t);
+        }
+        device_.reset();
+        backend_.reset();
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        unsetenv("RV_RENDERER");
+    }
+
+    void Paint(Texture* texture, uint32_t colour) {
+        std::vector<uint32_t> texels(std::size_t(texture->width) * texture->height, colour);
+        ASSERT_TRUE(device_->Upload(texture, texels.data(), texture->width * 4));
+    }
+    // One pass: cleared to black, `texture` drawn 1:1 at (x, 0) in pixels.
+    bool Pass(Texture* texture, float x) {
+        device_->BeginFrame(backBuffer_);
+        device_->Clear(kClearTarget, 0, 1.0f, 0);
+        sprite_->Begin(0);
+        const Vector3 at{x, 0, 0};
+        sprite_->Draw(texture, nullptr, nullptr, &at, 0xFFFFFFFFu);
+        sprite_->End();
+        return device_->EndFrame();
+    }
+    std::vector<uint32_t> Pixels() {
+        std::vector<uint32_t> pixels(64 * 32);
+        EXPECT_TRUE(device_->ReadTarget(backBuffer_, pixels.data(), 64 * 4));
+        return pixels;
+    }
+
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<SdlBackend> backend_;
+    std::unique_ptr<Device> device_;
+    std::unique_ptr<Sprite> sprite_;
+    Texture* backBuffer_ = nullptr;
+    Texture* picture_ = nullptr;
+};
+
+TEST_P(DeviceTest, AnEqualPassIsSkippedAndAChangedOneDrawn) {
+    EXPECT_TRUE(Pass(picture_, 10));
+    const std::vector<uint32_t> first = Pixels();
+    EXPECT_TRUE(Near(0xFFFF0000u, first[10], GetParam().tolerance));
+    EXPECT_FALSE(Pass(picture_, 10));
+    EXPECT_FALSE(Pass(picture_, 10));
+    EXPECT_EQ(Pixels(), first);
+    EXPECT_EQ(device_->Stats().passesDrawn, 1u);
+    EXPECT_EQ(device_->Stats().passesSkipped, 2u);
+    EXPECT_EQ(device_->Stats().presents, 1u);
+
+    // One sprite moved by a pixel.
+    EXPECT_TRUE(Pass(picture_, 11));
+    const std::vector<uint32_t> moved = Pixels();
+    EXPECT_TRUE(Near(0xFF000000u, moved[10], 0));
+    EXPECT_TRUE(Near(0xFFFF0000u, moved[14], GetParam().tolerance));
+    // New texels in the same texture.
+    Paint(picture_, 0xFF00FF00u);
+    EXPECT_TRUE(Pass(picture_, 11));
+    EXPECT_TRUE(Near(0xFF00FF00u, Pixels()[11], GetParam().tolerance));
+    // A window that must be drawn again.
+    device_->InvalidateScreen();
+    EXPECT_TRUE(Pass(picture_, 11));
+    EXPECT_EQ(device_->Stats().presents, 4u);
+}
+
+TEST_P(DeviceTest, ATextureChangedDuringThePassKeepsWhatThePassSaw) {
+    Texture* target = device_->CreateTexture(4, 4, TextureKind::Target);
+    ASSERT_NE(target, nullptr);
+    device_->FillTarget(target, 0xFF0000FFu);
+    device_->BeginFrame(backBuffer_);
+    device_->Clear(kClearTarget, 0, 1.0f, 0);
+    sprite_->Begin(0);
+    const Vector3 left{0, 0, 0}, right{20, 0, 0};
+    sprite_->Draw(target, nullptr, nullptr, &left, 0xFFFFFFFFu);
+    sprite_->Flush();
+    device_->FillTarget(target, 0xFFFFFF00u);  // after the first draw was recorded
+    sprite_->Draw(target, nullptr, nullptr, &right, 0xFFFFFFFFu);
+    sprite_->End();
+    EXPECT_TRUE(device_->EndFrame());
+    const std::vector<uint32_t> pixels = Pixels();
+    EXPECT_TRUE(Near(0xFF0000FFu, pixels[1], GetParam().tolerance));
+    EXPECT_TRUE(Near(0xFFFFFF00u, pixels[21], GetParam().tolerance));
+    device_->DestroyTexture(target);
+}
+
+TEST_P(DeviceTest, GeometryBehindTheEyeIsClippedAway) {
+    // A perspective camera at the origin looking along +z. The first triangle
+    // lies in front (upper half of the screen). The second reaches behind the
+    // eye: cut at the near plane, what is left projects below the screen; a
+    // plain divide by w would fold its far corner onto the lower half.
+    device_->BeginFrame(backBuffer_);
+    device_->Clear(kClearTarget, 0, 1.0f, 0);
+    const Matrix projection = MatrixPerspectiveFovLH(1.5707964f, 2.0f, 0.1f, 100.0f);
+    device_->SetTransform(TransformKind::Projection, &projection);
+    struct Vertex {
+        float x, y, z;
+        uint32_t colour;
+    };
+    const Vertex front[3] = {{-1, 0, 1, 0xFFFFFFFFu}, {1, 0, 1, 0xFFFFFFFFu}, {0, 1, 1, 0xFFFFFFFFu}};
+    const Vertex through[3] = {{-1, -1, 1, 0xFFFFFFFFu}, {1, -1, 1, 0xFFFFFFFFu}, {0, 1, -5, 0xFFFFFFFFu}};
+    device_->SetVertexFormat(kFvfXyz | kFvfDiffuse);
+    EXPECT_TRUE(device_->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, front, sizeof(Vertex)));
+    EXPECT_TRUE(device_->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, through, sizeof(Vertex)));
+    EXPECT_TRUE(device_->EndFrame());
+    const std::vector<uint32_t> pixels = Pixels();
+    EXPECT_TRUE(Near(0xFFFFFFFFu, pixels[10 * 64 + 32], 0));
+    EXPECT_TRUE(Near(0xFF000000u, pixels[25 * 64 + 32], 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, DeviceTest, ::testing::ValuesIn(test::kRenderers), test::RendererName);
+
+}  // namespace
+}  // namespace rv::graphics
