@@ -9,6 +9,7 @@
 #include "graphics/graphics_object.h"
 #include "graphics/method_ids.h"
 #include "graphics/module_state.h"
+#include "graphics/pictures/dds_reader.h"
 #include "graphics/sdl/renderer_choice.h"
 
 namespace rv::graphics {
@@ -65,6 +66,7 @@ ModuleState& Module() { return moduleState; }
 }  // namespace rv::graphics
 
 RVL_EXPORT(void, 1)(rv::HostServices* host) {
+    rv::graphics::PinBlockDecoder();
     rv::graphics::Module().host = host;
     rv::graphics::Module().tasksRegistered = false;
 }

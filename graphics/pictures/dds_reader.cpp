@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/pin_library.h"
+
 namespace rv::graphics {
 
 namespace {
@@ -76,6 +78,11 @@ bool DecodeDds(const uint8_t* data, std::size_t length, int32_t* width, int32_t*
                      Channel(pixel, blue);
     }
     return true;
+}
+
+void PinBlockDecoder() {
+    void (*decompress)(squish::u8*, int, int, void const*, int) = &squish::DecompressImage;
+    platform::PinLibraryOf(reinterpret_cast<const void*>(decompress));
 }
 
 }  // namespace rv::graphics

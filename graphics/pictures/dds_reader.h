@@ -13,5 +13,9 @@ bool ReadDdsSize(const uint8_t* data, std::size_t length, int32_t* width, int32_
 // Level 0 as 0xAARRGGBB; false for formats it does not read or data cut short.
 bool DecodeDds(const uint8_t* data, std::size_t length, int32_t* width, int32_t* height,
                std::vector<uint32_t>* argb);
+// Keeps the block decoder's library loaded for the life of the process: it
+// brings an OpenMP runtime whose state is freed only at exit, so unloading it
+// with the plug-in would leak it and a reload would start it anew.
+void PinBlockDecoder();
 
 }  // namespace rv::graphics
