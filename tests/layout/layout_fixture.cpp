@@ -1,5 +1,7 @@
 #include "tests/layout/layout_fixture.h"
 
+#include "platform/library.h"
+
 namespace rv::test {
 
 void LayoutTestBase::SetUp() {
@@ -10,6 +12,17 @@ void LayoutTestBase::SetUp() {
     services_.graphics = service_;
     windowId_ = SDL_GetWindowID(static_cast<SDL_Window*>(windowService_->GetWindowHandle()));
     Between({});  // the window's own events
+}
+
+void* LayoutTestBase::LoadPanefoldPlugin() {
+    void* library = platform::LoadLibrary((BinDir() + "/PlugIn/Panefold.rvl").c_str());
+    EXPECT_NE(library, nullptr);
+    if (!library) return nullptr;
+    auto setHost = reinterpret_cast<SetHostExport>(platform::FindExport(library, 1));
+    EXPECT_NE(setHost, nullptr);
+    if (setHost) setHost(&host_);
+    host_.libraries.emplace_back("Panefold.rvl", library);
+    return library;
 }
 
 layout::PanefoldObject& LayoutTestBase::NewPanefold(const std::string& file) {

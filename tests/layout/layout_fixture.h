@@ -20,6 +20,8 @@ class LayoutTestBase : public GraphicsTestBase {
 protected:
     void SetUp() override;
 
+    // Loads the built Panefold.rvl with the test's host; its library.
+    void* LoadPanefoldPlugin();
     // A Panefold object for the layout file `file`, a frame task at 50.
     layout::PanefoldObject& NewPanefold(const std::string& file = "t.txt");
     // dat/Layout/<name> (or another folder).
