@@ -1,7 +1,8 @@
 // Lays out a game folder with a title page built from a layout file: a
 // background, a logo that fades in, two buttons that light up under the
 // cursor and a click area each; "start" opens a menu page over it (a panel,
-// a turning star, a picture at the cursor) and a right click closes it.
+// a turning star, a list, a picture at the cursor) and a right click closes
+// it.
 //   layout_page_game <folder> <bin folder> [frames]
 // The run ends after `frames` frames (default 600).
 #include <SDL.h>
@@ -103,9 +104,12 @@ int main(int argc, char** argv) {
         "Action start.png 0 220 240 200 50\r\n"
         "&ActionColor 170 255 8\r\n"
         "Click start\r\n"
+        // "hajimeru" (start) in CP932, centred on the button.
+        "Text \x82\xCD\x82\xB6\x82\xDF\x82\xE9 2 220 240 200 50 24 FFFFFF\r\n"
         "Action options.png 0 220 310 200 50\r\n"
         "&ActionAlpha 140 255 8\r\n"
         "Click options\r\n"
+        "Text Options 2 220 310 200 50 24 FFFFC0\r\n"
         "\r\n"
         "; the menu over it\r\n"
         "2\r\n"
@@ -115,7 +119,8 @@ int main(int argc, char** argv) {
         "Image star.png 0 440 110\r\n"
         "&AlwaysRotation 90\r\n"
         "&AlwaysAlpha 120 255 30\r\n"
-        "PurImg cursor.png 0 14 14\r\n";
+        "PurImg cursor.png 0 14 14\r\n"
+        "TList 4 150 120 300 36 28 FFFFFF FFE060\r\n";
     std::FILE* file = std::fopen((folder / "dat/Layout/title.txt").string().c_str(), "wb");
     if (!file) return 1;
     std::fwrite(layout.data(), 1, layout.size(), file);
@@ -137,6 +142,8 @@ int main(int argc, char** argv) {
     s.If(s.Expr(op::Equal, ScriptBuilder::Var(event), s.Str("start")));
     s.Send(ScriptBuilder::Var(event));
     s.Do(s.MethodCall(title, 100, {Int(2)}));
+    for (const char* item : {"New game", "Continue", "Settings"})
+        s.Do(s.MethodCall(title, 107, {Int(2), Int(6), s.Str(item), Int(0)}));
     s.EndIf();
     s.If(s.Expr(op::Equal, ScriptBuilder::Var(event), s.Str("back")));
     s.Send(ScriptBuilder::Var(event));

@@ -11,12 +11,6 @@ namespace rv::layout {
 
 namespace {
 
-Value Argument(ArgumentList* args, int32_t index) {
-    Value v = Value::Integer(0);
-    if (args) args->Get(&v, index);
-    return v;
-}
-
 int32_t IntegerArgument(ArgumentList* args, int32_t index) { return Argument(args, index).ToInteger(); }
 
 void CopyCut(char* to, std::size_t size, const char* from) {

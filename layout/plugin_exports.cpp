@@ -45,8 +45,7 @@ RVL_EXPORT(const rv::NameIdRecord*, 3)() { return kMethods; }
 RVL_EXPORT(rv::ScriptObject*, 4)(int32_t classId, rv::ArgumentList* args) {
     if (classId != kPanefoldClass || !host) return nullptr;
     try {
-        rv::Value file = rv::Value::Integer(0);
-        if (args) args->Get(&file, 0);
+        rv::Value file = rv::Argument(args, 0);
         LayoutServices services;
         services.host = host;
         services.graphics = static_cast<rv::GraphicsService*>(host->CallPluginExport("Pixmoor.rvl", 100));

@@ -79,7 +79,8 @@ TEST_P(LayoutPixels, TextsAppearWhenTheTransitionEnds) {
     if (!service_->GetFont(16)) GTEST_SKIP() << "the graphics plug-in has no fonts yet";
     WriteLayout("t.txt",
                 "1\nText 8 0 10 10 200 40 32 FF0000\n"
-                "TList 5 10 100 300 40 32 FFFFFF 00FF00\n");
+                "TList 5 10 100 300 40 32 FFFFFF 00FF00\n"
+                "Text 5 0 400 10 100 40 32\nText x 0 500 10 100 40 32\n");
     layout::PanefoldObject& p = NewPanefold();
     p.OpenPage(1);
     for (const char* item : {"A", "B", "C"}) {
@@ -95,11 +96,25 @@ TEST_P(LayoutPixels, TextsAppearWhenTheTransitionEnds) {
             for (int x = 0; x < 320; ++x) n += Near(colour, PixelAt(pixels, x, y), 40) ? 1 : 0;
         return n;
     };
+    {
+        Args args{Int(1), Int(3), Int(5)};
+        Value result = Value::Zero();
+        p.CallMethod(&result, 107, &args);
+    }
     Steps(29);
     EXPECT_EQ(count(kRed, 0, 60), 0) << "not yet at the 29th update";
     Step();
     SaveBackBuffer(std::string("layout_texts_") + Renderer().renderer);
     EXPECT_GT(count(kRed, 0, 60), 20) << "the text 8 in red";
+    // The integer 5 draws as the text 5.
+    const std::vector<uint32_t> pixels = BackBuffer();
+    int white = 0;
+    for (int y = 10; y < 50; ++y)
+        for (int x = 400; x < 500; ++x) {
+            white += PixelAt(pixels, x, y) == kWhite ? 1 : 0;
+            ASSERT_TRUE(Near(PixelAt(pixels, x, y), PixelAt(pixels, x + 100, y), Tolerance())) << x << "," << y;
+        }
+    EXPECT_GT(white, 20);
     // Three items in five rows, each over a black shadow (white rows).
     EXPECT_GT(count(kWhite, 100, 220), 30);
     EXPECT_EQ(count(kWhite, 222, 300), 0);
