@@ -88,8 +88,6 @@ void DrawAligned(FontObject* font, int32_t alignment, const char* text, int32_t 
     }
 }
 
-int32_t Add(int32_t a, int32_t b) { return int32_t(int64_t(a) + int64_t(b)); }
-
 void DrawText(const LayoutObject& object, Cursor& cursor) {
     Value text = object.value;
     int32_t dx = 0, dy = 0;
@@ -97,8 +95,8 @@ void DrawText(const LayoutObject& object, Cursor& cursor) {
         dx = cursor.ClientX();
         dy = cursor.ClientY();
     }
-    DrawAligned(object.font, object.drawType, text.ToText(), Add(object.x, dx), Add(object.y, dy),
-                Add(object.width, dx), Add(object.height, dy), object.textColour);
+    DrawAligned(object.font, object.drawType, text.ToText(), WrapAdd(object.x, dx), WrapAdd(object.y, dy),
+                WrapAdd(object.width, dx), WrapAdd(object.height, dy), object.textColour);
 }
 
 // A TList: one row for each item while there are rows, each over a shadow
@@ -109,8 +107,8 @@ void DrawList(const LayoutObject& list) {
         const Color shadow = colour == kWhite ? kBlack : kWhite;
         Value item = list.items[i];
         const char* text = item.ToText();
-        const int32_t top = int32_t(int64_t(list.y) + int64_t(i) * list.height);
-        list.font->DrawTextWrapped(text, Add(list.x, 2), Add(top, 2), 0, 0, shadow);
+        const int32_t top = WrapAdd(list.y, WrapMultiply(int32_t(i), list.height));
+        list.font->DrawTextWrapped(text, WrapAdd(list.x, 2), WrapAdd(top, 2), 0, 0, shadow);
         list.font->DrawTextWrapped(text, list.x, top, 0, 0, colour);
     }
 }

@@ -34,6 +34,11 @@ enum class ObjectKind : uint8_t {
     kAlwaysRotation,
 };
 
+// Sums and products of numbers from layout files wrap to 32 bits, as the
+// machine's own arithmetic would, instead of overflowing.
+inline int32_t WrapAdd(int32_t a, int32_t b) { return int32_t(int64_t(a) + int64_t(b)); }
+inline int32_t WrapMultiply(int32_t a, int32_t b) { return int32_t(int64_t(a) * int64_t(b)); }
+
 struct Area {
     int32_t x = 0, y = 0, width = 0, height = 0;
 };

@@ -41,11 +41,6 @@ bool IsEffect(ObjectKind kind) { return kind >= ObjectKind::kActionColor; }
 
 void Show(const char* text) { platform::ShowMessage(text, message::kCaption); }
 
-// Sums and products of numbers from the file wrap to 32 bits, as the
-// machine's own arithmetic would, instead of overflowing.
-int32_t Add(int32_t a, int32_t b) { return int32_t(int64_t(a) + int64_t(b)); }
-int32_t Multiply(int32_t a, int32_t b) { return int32_t(int64_t(a) * int64_t(b)); }
-
 // An effect level from the file: taken as unsigned, at most 255.
 int32_t Level(int32_t n) { return int32_t(std::min<uint32_t>(uint32_t(n), 255u)); }
 
@@ -169,7 +164,7 @@ void PageReader::Apply(const LayoutLine& line, LayoutPage& page, Reading& readin
             object.listColour = line.Colour(7);
             object.highlightColour = line.Colour(8);
             object.hover = -1;
-            rectangle = {object.x, object.y, object.width, Multiply(object.height, object.rows)};
+            rectangle = {object.x, object.y, object.width, WrapMultiply(object.height, object.rows)};
             break;
         case ObjectKind::kClick:
         case ObjectKind::kRClick:
@@ -187,8 +182,8 @@ void PageReader::Apply(const LayoutLine& line, LayoutPage& page, Reading& readin
             object.x = line.Number(3);
             object.y = line.Number(4);
             const int32_t width = line.Number(5), height = line.Number(6);
-            object.width = Add(object.x, width);
-            object.height = Add(object.y, height);
+            object.width = WrapAdd(object.x, width);
+            object.height = WrapAdd(object.y, height);
             object.font = Font(line.Number(7) / 2);
             object.value = line.FieldValue(1);
             object.hasValue = true;

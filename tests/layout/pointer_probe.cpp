@@ -28,11 +28,7 @@ Service* Find(const char* file) {
     return host ? static_cast<Service*>(host->CallPluginExport(file, 100)) : nullptr;
 }
 
-int32_t Arg(rv::ArgumentList* args, int32_t i) {
-    rv::Value v = rv::Value::Integer(0);
-    args->Get(&v, i);
-    return v.ToInteger();
-}
+int32_t Arg(rv::ArgumentList* args, int32_t i) { return rv::Argument(args, i).ToInteger(); }
 
 uint32_t WindowId() {
     auto* window = Find<rv::WindowService>("Window.rvl");
