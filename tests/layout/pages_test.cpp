@@ -279,7 +279,7 @@ TEST_F(Pages, DamagedFiles) {
         {"missing fields", "1\nImage\nAction\nPurImg\nTList\nText\nPurText\n&ActionColor\n&AlwaysRotation\n#RECT\n", 1},
         {"numbers out of range",
          "1\nTList 99999999999 2147483647 2147483647 2147483647 2147483647 -9\n"
-         "Text t 0 2147483647 2147483647 2147483647 2147483647 3\n#Frame -5\n"
+         "Text t 0 -2000000000 -2000000000 2147483647 2147483647 3\n#Frame -5\n"
          "&AlwaysRotation 2147483647\n&AlwaysAlpha 0 255 2147483647\nClick x\n",
          1},
         {"thousands of lines", many, 1},
