@@ -7,7 +7,6 @@
 // Events go into SDL's queue, so the window plug-in's pump takes them as it
 // takes a user's, after the script's slice.
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -94,13 +93,7 @@ const rv::MethodRecord kMethods[] = {{"Move", 1}, {"Click", 2}, {"Pixel", 3}, {n
 
 }  // namespace
 
-// The graphics plug-in's libsquish brings libgomp, which leaves an allocation
-// behind when it is unloaded at the end of the run; pinned here (it is loaded
-// by the time the plug-ins get the host), the sanitizer build sees no leak.
-RVL_EXPORT(void, 1)(rv::HostServices* h) {
-    host = h;
-    dlopen("libgomp.so.1", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
+RVL_EXPORT(void, 1)(rv::HostServices* h) { host = h; }
 RVL_EXPORT(const rv::NameIdRecord*, 2)() { return kClasses; }
 RVL_EXPORT(const rv::NameIdRecord*, 3)() { return kMethods; }
 RVL_EXPORT(rv::ScriptObject*, 4)(int32_t classId, rv::ArgumentList*) {
