@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <strings.h>
 
-#include "novel/arguments.h"
 #include "novel/method_ids.h"
 #include "novel/services.h"
 #include "novel/settings_reader.h"

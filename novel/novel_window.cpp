@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "novel/arguments.h"
 #include "novel/messages.h"
 #include "novel/method_ids.h"
 #include "novel/services.h"
