@@ -123,6 +123,7 @@ void NovelWindow::RebuildPage() {
     if (pageOpen_) {
         targetsUsed_ = true;
         page_->ClearTarget(0);
+        pageInk_ = {0, 0, 0, 0};
     }
     // Walked also when nothing can be drawn: it places the next character.
     reveal_.RebuildPage(*this);
@@ -134,6 +135,20 @@ void NovelWindow::PlaceGlyph(const char* character, int32_t cell) {
     if (!pageOpen_) return;
     const CellLayout cells = Cells();
     DrawGlyph(character, cells.X(cell), cells.Y(cell));
+    MarkInk(cells.X(cell), cells.Y(cell));
+}
+
+void NovelWindow::MarkInk(int32_t x, int32_t y) {
+    // A glyph reaches 2.5 w right and down of its point (the font's layout
+    // box), its outline one pixel further (a slot's picture holds no more).
+    const int32_t reach = (5 * fontSize_ + 1) / 2 + 2;
+    const Rect glyph{x - 2, y - 2, x + reach, y + reach};
+    if (pageInk_.right <= pageInk_.left) {
+        pageInk_ = glyph;
+        return;
+    }
+    pageInk_ = {std::min(pageInk_.left, glyph.left), std::min(pageInk_.top, glyph.top),
+                std::max(pageInk_.right, glyph.right), std::max(pageInk_.bottom, glyph.bottom)};
 }
 
 void NovelWindow::FixSlot(int32_t k) {
@@ -149,6 +164,7 @@ void NovelWindow::FixSlot(int32_t k) {
         glyph->DrawSprite({float(x), float(y), 0.0f}, {1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, nullptr, 0,
                           kOpaqueWhite);
     }
+    MarkInk(x, y);
     page_->EndRender();
 }
 
@@ -205,7 +221,7 @@ void NovelWindow::Draw() {
     if (backType_ == 1 && step_ < length_) return;  // no text while the box moves
 
     const Vector3 one{1.0f, 1.0f, 1.0f}, none{0.0f, 0.0f, 0.0f};
-    if (!reveal_.RedrawPending() && page_) page_->DrawSprite(none, one, none, nullptr, 0, kOpaqueWhite);
+    if (!reveal_.RedrawPending()) DrawPage(graphics);
     if (!reveal_.Done()) {
         DrawAppearing();
         return;
@@ -214,6 +230,21 @@ void NovelWindow::Draw() {
         const Vector3 at{float(textRect_.right - kWaitMarkSize), float(textRect_.bottom - kWaitMarkSize), 0.0f};
         waitImage_->DrawSprite(at, one, none, nullptr, reveal_.BlinkCounter() / kFramesPerWaitCell, kOpaqueWhite);
     }
+}
+
+// The page covers the whole screen but holds glyphs only where they were
+// drawn; the rest is transparent, so drawing just that part shows the same.
+void NovelWindow::DrawPage(GraphicsService* graphics) {
+    SpriteBatch* sprite = graphics->GetSprite();
+    DeviceTexture* texture = page_ ? page_->GetTexture() : nullptr;
+    if (!sprite || !texture) return;
+    const Rect ink{std::max(pageInk_.left, 0), std::max(pageInk_.top, 0),
+                   std::min(pageInk_.right, texture->GetWidth()), std::min(pageInk_.bottom, texture->GetHeight())};
+    if (ink.right <= ink.left || ink.bottom <= ink.top) return;
+    const Matrix identity = MatrixIdentity();
+    const Vector3 at{float(ink.left), float(ink.top), 0.0f};
+    sprite->SetTransform(&identity);
+    sprite->Draw(texture, &ink, nullptr, &at, kOpaqueWhite);
 }
 
 void NovelWindow::DrawBox(GraphicsDevice* device) {

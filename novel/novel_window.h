@@ -74,6 +74,10 @@ private:
     void DrawGlyph(const char* character, int32_t x, int32_t y);
     void FillWithForeImage(GraphicsDevice* device, int32_t x, int32_t y);
     void DrawBox(GraphicsDevice* device);
+    // Draws the part of the page that holds glyphs.
+    void DrawPage(GraphicsService* graphics);
+    // A glyph was drawn at (x, y) of the page: its box joins the inked part.
+    void MarkInk(int32_t x, int32_t y);
     void DrawAppearing();
     void ApplySettings(const SettingsReader& settings);
     void ReplaceImage(ImageObject** slot, ImageObject* image);
@@ -102,6 +106,10 @@ private:
     bool targetsUsed_ = false;
     bool resetPending_ = false;
     bool pageOpen_ = false;  // the page is being rebuilt: glyphs go onto it
+    // The part of the page glyphs were drawn into since it was last cleared
+    // (empty when right <= left): only that much of the full-screen page is
+    // drawn each frame.
+    Rect pageInk_{0, 0, 0, 0};
 };
 
 }  // namespace rv::novel

@@ -58,6 +58,7 @@ void NovelWindow::ApplySettings(const SettingsReader& settings) {
         if (graphics && page_ && page_->BeginRender()) {
             page_->ClearTarget(0);
             page_->EndRender();
+            pageInk_ = {0, 0, 0, 0};
         }
     }
     if (settings.IsPresent("NovelFontName") && graphics) graphics->SetFontFace(*ValueText(settings, "NovelFontName"));

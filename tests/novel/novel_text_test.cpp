@@ -170,6 +170,29 @@ TEST_P(NovelText, AScreenModeChangeShowsTheWholeText) {
     for (int cell = 0; cell < 5; ++cell) EXPECT_GT(Ink(pixels, cell), 40) << cell;
 }
 
+TEST_P(NovelText, GlyphsLargerThanTheSlotsAreCutOnlyWhileTheyAppear) {
+    // w = 100: a glyph of 200 x 200 pixels, slot pictures of 80 x 80.
+    Call(novel_object_, kConfigDirect,
+         {Str("NovelBackType 2\nNovelFontSize 200\nNovelLeft 0\nNovelTop 0\nNovelRight 640\nNovelBottom 480"), Int(0)});
+    Call(novel_object_, kSetDrawSpeed, {Int(10)});
+    Call(novel_object_, kSetText, {Str(kA)});
+    auto inkBeyond = [&](int edge) {
+        std::vector<uint32_t> pixels = BackBuffer();
+        int n = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 240; ++x) n += (x >= edge || y >= edge) && PixelAt(pixels, x, y) != kBlack;
+        return n;
+    };
+    // Appearing at the end of its time (r = 9 / 10): placed within about
+    // 20 + 80 pixels across, and 80 x 1.1 high about y = 20 + 100.
+    Frames(9);
+    EXPECT_EQ(inkBeyond(170), 0);
+    Frames(2);
+    EXPECT_EQ(CallInt(novel_object_, kGetActive), 0);
+    SaveBackBuffer(std::string("text_large_") + Renderer().renderer);
+    EXPECT_GT(inkBeyond(170), 100);
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, NovelText, ::testing::ValuesIn(kRenderers), RendererName);
 
 }  // namespace
