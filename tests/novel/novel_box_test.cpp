@@ -185,6 +185,37 @@ TEST_P(NovelBox, HideFreezesAndDrawsNothing) {
     EXPECT_TRUE(PixelNear(100 - 64 + 10, 100 - 64 + 10, kGreen));
 }
 
+TEST_P(NovelBox, PicturesThatCannotBeLoadedLeaveTheColourPaths) {
+    OpenScreen();
+    folder_.Write("dat/Img/broken.png", std::string("\x89PNG\r\n\x1a\n garbage"));
+    ScriptObject* novel = CreateNovel(kNovelClass);
+    for (const char* picture : {"missing.png", "broken.png", "frame.jpg"}) {
+        Call(novel, kConfigDirect,
+             {Str(std::string("NovelBackType 1\nNovelBackColor FF00FF00\nNovelLeft 100\nNovelTop 100\n"
+                              "NovelRight 200\nNovelBottom 200\nNovelBackImage ") +
+                  picture + "\nNovelWaitImage " + picture + "\nNovelForeImage " + picture),
+              Int(0)});
+        Frame();
+        EXPECT_TRUE(PixelNear(150, 150, kGreen)) << picture;
+        EXPECT_TRUE(PixelNear(200 - 64 + 10, 200 - 64 + 10, kGreen)) << picture;  // no waiting mark
+    }
+}
+
+TEST_P(NovelBox, DeletedBoxesGiveTheirTargetsBack) {
+    OpenScreen(320, 240);
+    // Six targets a box from a pool of 16: without handing them back the
+    // third box would find none.
+    for (int i = 0; i < 8; ++i) {
+        ScriptObject* novel = CreateNovel(kNovelClass);
+        Frame();
+        Delete(novel);
+    }
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    CreateNovel(kNovelClass);
+    Frame();
+    EXPECT_TRUE(PixelNear(5, 5, Over(kWhite, 0xCC)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, NovelBox, ::testing::ValuesIn(kRenderers), RendererName);
 
 }  // namespace

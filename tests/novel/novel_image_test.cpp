@@ -145,6 +145,23 @@ TEST_P(NovelImagePixels, TheMovieClassBehavesAsAnImage) {
     EXPECT_TRUE(PixelNear(5, 5, kBlue));
 }
 
+TEST_P(NovelImagePixels, PicturesAreHandedBackWhenLetGo) {
+    // 40 pictures of their own through a pool of 32, each let go in turn.
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".png";
+        WritePicture(name, MakePng(8, 8, Solid(i % 2 ? kRed : kBlue)));
+        ScriptObject* image = CreateNovel(kImageClass);
+        Call(image, kConfigDirect, {Str("ImageAlpha 255\nImageName " + name), Int(0)});
+        Frame();
+        ASSERT_TRUE(PixelNear(2, 2, i % 2 ? kRed : kBlue)) << name;
+        if (i % 3 == 0) {
+            Call(image, kSetImage, {Str("NULL")});
+            Frame();
+        }
+        Delete(image);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, NovelImagePixels, ::testing::ValuesIn(kRenderers), RendererName);
 
 }  // namespace
