@@ -56,7 +56,7 @@ NovelWindow::NovelWindow() {
     page_ = TakeTarget(graphics, width, height);
     for (RenderTarget*& target : glyphTargets_) target = TakeTarget(graphics, kGlyphTargetSize, kGlyphTargetSize);
     textRect_ = {32, 32, width - 32, height - 32};
-    reveal_.SetColumns(CellLayout::ColumnsFor(textRect_.right - textRect_.left, fontSize_));
+    reveal_.SetColumns(CellLayout::ColumnsFor(textRect_.left, textRect_.right, fontSize_));
     mesh_.Make(graphics ? graphics->GetDevice() : nullptr);
 }
 
@@ -141,8 +141,9 @@ void NovelWindow::PlaceGlyph(const char* character, int32_t cell) {
 void NovelWindow::MarkInk(int32_t x, int32_t y) {
     // A glyph reaches 2.5 w right and down of its point (the font's layout
     // box), its outline one pixel further (a slot's picture holds no more).
-    const int32_t reach = (5 * fontSize_ + 1) / 2 + 2;
-    const Rect glyph{x - 2, y - 2, x + reach, y + reach};
+    const int64_t reach = (5 * fontSize_ + 1) / 2 + 2;
+    const auto bounded = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, -(1 << 24), 1 << 24)); };
+    const Rect glyph{bounded(int64_t(x) - 2), bounded(int64_t(y) - 2), bounded(x + reach), bounded(y + reach)};
     if (pageInk_.right <= pageInk_.left) {
         pageInk_ = glyph;
         return;
@@ -227,7 +228,8 @@ void NovelWindow::Draw() {
         return;
     }
     if (waitImage_) {
-        const Vector3 at{float(textRect_.right - kWaitMarkSize), float(textRect_.bottom - kWaitMarkSize), 0.0f};
+        const Vector3 at{float(int64_t(textRect_.right) - kWaitMarkSize),
+                         float(int64_t(textRect_.bottom) - kWaitMarkSize), 0.0f};
         waitImage_->DrawSprite(at, one, none, nullptr, reveal_.BlinkCounter() / kFramesPerWaitCell, kOpaqueWhite);
     }
 }

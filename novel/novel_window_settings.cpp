@@ -37,7 +37,7 @@ void NovelWindow::Configure(const char* text, std::size_t length, int32_t frames
     settings.Read(text, length);
     reveal_.Clear();
     ApplySettings(settings);
-    reveal_.SetColumns(CellLayout::ColumnsFor(textRect_.right - textRect_.left, fontSize_));
+    reveal_.SetColumns(CellLayout::ColumnsFor(textRect_.left, textRect_.right, fontSize_));
     // A picture fills the glyphs: they are drawn white with a black outline
     // for it to replace.
     if (foreImage_) {
@@ -64,7 +64,7 @@ void NovelWindow::ApplySettings(const SettingsReader& settings) {
     if (settings.IsPresent("NovelFontName") && graphics) graphics->SetFontFace(*ValueText(settings, "NovelFontName"));
     if (settings.IsPresent("NovelFontSize") && graphics) {
         // The value is the full-width glyph's size; a font has half of it.
-        const int32_t size = std::max(settings.GetInteger("NovelFontSize") / 2, 1);
+        const int32_t size = CellLayout::FontSize(settings.GetInteger("NovelFontSize") / 2);
         if (font_) font_->ReleaseImage();
         // Without a new font the old one stays (fonts stay in their pool).
         if (FontObject* font = graphics->GetFont(size)) {

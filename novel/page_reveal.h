@@ -11,6 +11,7 @@
 // every character up to the reveal position, one-byte ones included.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "novel/page_text.h"
@@ -68,7 +69,7 @@ public:
     // and hands out the next characters. Done when no slot is counting.
     void Step(GlyphSink& sink);
 
-    void SetColumns(int32_t columns) { columns_ = columns > 0 ? columns : 1; }
+    void SetColumns(int32_t columns) { columns_ = std::clamp(columns, 1, CellLayout::kMaxColumns); }
     int32_t Columns() const { return columns_; }
     const char* Text() const { return text_; }
     int32_t DrawSpeed() const { return speed_; }

@@ -58,11 +58,10 @@ int32_t CellAfterMark(const char* text, std::size_t offset, int32_t cell, int32_
     return (cell + columns) / columns * columns;
 }
 
-int32_t CellLayout::ColumnsFor(int32_t width, int32_t w) {
-    const CellLayout probe{w, 0, 0, 1};
-    const int32_t cell = probe.CellSize();
-    const int32_t columns = cell > 0 ? width / cell : 0;
-    return columns > 0 ? columns : 1;
+int32_t CellLayout::ColumnsFor(int32_t left, int32_t right, int32_t w) {
+    const CellLayout probe{FontSize(w), 0, 0, 1};
+    const int64_t columns = (int64_t(right) - left) / probe.CellSize();
+    return int32_t(columns < 1 ? 1 : columns > kMaxColumns ? kMaxColumns : columns);
 }
 
 }  // namespace rv::novel

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 
 #include "platform/text.h"
 
@@ -38,16 +39,25 @@ int32_t CellAfterMark(const char* text, std::size_t offset, int32_t cell, int32_
 // Where the glyph cells lie: w is the font size (a full-width glyph is
 // 2w x 2w); a cell is w/5 + 2w + 2 pixels square, laid out row by row from
 // the top-left corner of the text rectangle, `columns` to a row.
+// Font sizes are kept within 1 .. kMaxFontSize and rows within kMaxColumns
+// columns, so that no cell position leaves 32 bits.
 struct CellLayout {
+    static constexpr int32_t kMaxFontSize = 1024;
+    static constexpr int32_t kMaxColumns = 1 << 16;
+
     int32_t w = 16;
     int32_t left = 0, top = 0;
     int32_t columns = 1;
 
     int32_t CellSize() const { return w / 5 + 2 * w + 2; }
-    int32_t X(int32_t cell) const { return left + w / 5 + CellSize() * (cell % columns); }
-    int32_t Y(int32_t cell) const { return top + w / 5 + CellSize() * (cell / columns); }
-    // Columns of a text rectangle `width` wide; at least one.
-    static int32_t ColumnsFor(int32_t width, int32_t w);
+    int32_t X(int32_t cell) const { return Clamped(int64_t(left) + w / 5 + int64_t(CellSize()) * (cell % columns)); }
+    int32_t Y(int32_t cell) const { return Clamped(int64_t(top) + w / 5 + int64_t(CellSize()) * (cell / columns)); }
+    // Columns of a text rectangle from `left` to `right`; at least one.
+    static int32_t ColumnsFor(int32_t left, int32_t right, int32_t w);
+    static int32_t FontSize(int32_t size) { return size < 1 ? 1 : size > kMaxFontSize ? kMaxFontSize : size; }
+
+private:
+    static int32_t Clamped(int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
 };
 
 }  // namespace rv::novel

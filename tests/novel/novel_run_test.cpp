@@ -312,10 +312,21 @@ TEST_F(NovelRun, DamagedAndMissingSettingsTextsAreReadWithoutHarm) {
     s_.Do(Call(novel, kConfig));
     s_.Do(Call(image, kConfig, {s_.Str("bad.ini"), Int(2)}));
     s_.Do(Call(novel, kConfigDirect, {s_.Str(std::string(255, '\x82'))}));
+    // Values out of all measure.
+    s_.Do(Call(novel, kConfigDirect,
+               {s_.Str("NovelBackType 1\nNovelLeft -2147483648\nNovelRight 2147483647\nNovelTop 2147483647\n"
+                       "NovelFontSize 2147483647\nNovelStartBottom -2147483648"),
+                Int(3)}));
+    s_.Do(Call(novel, kSetText, {s_.Str(Repeat(A + "\\", 100))}));
+    s_.Do(Call(novel, kFinish));
+    s_.Do(Call(image, kConfigDirect,
+               {s_.Str("ImageDrawX 2147483647\nImageStartDrawX -2147483648\nImageAlpha -2147483648"), Int(2)}));
+    s_.Do(Call(novel, kConfigDirect, {s_.Str("NovelBackType 0"), Int(0)}));
     s_.Do(Call(novel, kSetText, {s_.Str(A + "x")}));
     RunFrames(80, [&] {
         At(1, [&] { SendNumber(Call(image, kGetActive)); });
         At(2, [&] { SendNumber(Call(image, kGetActive)); });
+        At(3, [&] { s_.Do(Call(image, kSetImage, {s_.Str("missing.png")})); });
         At(80, [&] { SendNumber(Call(novel, kGetActive)); });
     });
     RunResult r = Play();

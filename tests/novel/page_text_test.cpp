@@ -71,7 +71,7 @@ TEST(PageText, LineBreakMarks) {
 }
 
 TEST(PageText, CellsOfTheDefaultFont) {
-    const CellLayout cells{16, 32, 32, CellLayout::ColumnsFor(800 - 64, 16)};
+    const CellLayout cells{16, 32, 32, CellLayout::ColumnsFor(32, 800 - 32, 16)};
     EXPECT_EQ(cells.CellSize(), 37);
     EXPECT_EQ(cells.columns, 19);
     EXPECT_EQ(cells.X(0), 35);
@@ -80,8 +80,15 @@ TEST(PageText, CellsOfTheDefaultFont) {
     EXPECT_EQ(cells.X(19), 35);
     EXPECT_EQ(cells.Y(19), 35 + 37);
     // A rectangle narrower than a cell still has one column.
-    EXPECT_EQ(CellLayout::ColumnsFor(10, 16), 1);
-    EXPECT_EQ(CellLayout::ColumnsFor(-64, 16), 1);
+    EXPECT_EQ(CellLayout::ColumnsFor(0, 10, 16), 1);
+    EXPECT_EQ(CellLayout::ColumnsFor(32, -32, 16), 1);
+    // Rectangles and sizes out of all measure stay within 32 bits.
+    EXPECT_EQ(CellLayout::ColumnsFor(INT32_MIN, INT32_MAX, 16), CellLayout::kMaxColumns);
+    EXPECT_EQ(CellLayout::FontSize(2000000000), CellLayout::kMaxFontSize);
+    EXPECT_EQ(CellLayout::FontSize(-5), 1);
+    const CellLayout far{CellLayout::kMaxFontSize, INT32_MAX, INT32_MAX, CellLayout::kMaxColumns};
+    EXPECT_EQ(far.X(CellLayout::kMaxColumns - 1), INT32_MAX);
+    EXPECT_EQ(far.Y(255 * CellLayout::kMaxColumns), INT32_MAX);
 }
 
 }  // namespace
