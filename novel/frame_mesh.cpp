@@ -13,6 +13,18 @@ constexpr float kCornerWidth = 12.0f, kCornerHeight = 8.0f;
 
 }  // namespace
 
+ScreenMapping ScreenMapping::Of(GraphicsDevice* device, int32_t width, int32_t height) {
+    ScreenMapping mapping;
+    if (!device || width <= 0 || height <= 0) return mapping;
+    Viewport viewport{};
+    device->GetViewport(&viewport);
+    mapping.scaleX = float(viewport.width) / float(width);
+    mapping.scaleY = float(viewport.height) / float(height);
+    mapping.x = float(viewport.x);
+    mapping.y = float(viewport.y);
+    return mapping;
+}
+
 FrameMesh::~FrameMesh() { Release(); }
 
 void FrameMesh::Release() {
@@ -67,16 +79,21 @@ void FrameMesh::Write() {
     auto* vertex = static_cast<Vertex*>(vertices_->Lock(0, 0));
     if (!vertex) return;
     const auto [left, top, right, bottom] = edges_;
-    const float xs[kGrid] = {left, left + kCornerWidth, right - kCornerWidth, right};
-    const float ys[kGrid] = {top, top + kCornerHeight, bottom - kCornerHeight, bottom};
+    const ScreenMapping& m = mapping_;
+    const float xs[kGrid] = {m.X(left), m.X(left + kCornerWidth), m.X(right - kCornerWidth), m.X(right)};
+    const float ys[kGrid] = {m.Y(top), m.Y(top + kCornerHeight), m.Y(bottom - kCornerHeight), m.Y(bottom)};
     for (uint32_t r = 0; r < kGrid; ++r)
         for (uint32_t q = 0; q < kGrid; ++q)
             vertex[r * kGrid + q] = {xs[q], ys[r], 0.0f, 1.0f, 0xFFFFFFFFu, u_ * float(q) / 3.0f, v_ * float(r) / 3.0f};
     vertices_->Unlock();
 }
 
-void FrameMesh::Draw(GraphicsDevice* device) {
+void FrameMesh::Draw(GraphicsDevice* device, const ScreenMapping& mapping) {
     if (!device || !vertices_ || !indices_) return;
+    if (!(mapping == mapping_)) {
+        mapping_ = mapping;
+        Write();
+    }
     device->SetVertexFormat(kVertexFormat);
     device->SetStreamSource(0, vertices_, 0, sizeof(Vertex));
     device->SetIndices(indices_);

@@ -11,6 +11,19 @@
 
 namespace rv::novel {
 
+// Game-screen pixels to pixels of the back buffer: a full-screen back buffer
+// larger than the game shows it scaled and centred (the frame's viewport),
+// and pre-transformed vertices do not pass through the viewport.
+struct ScreenMapping {
+    float scaleX = 1.0f, scaleY = 1.0f, x = 0.0f, y = 0.0f;
+    // The mapping of the device's current viewport for a game screen of
+    // width x height.
+    static ScreenMapping Of(GraphicsDevice* device, int32_t width, int32_t height);
+    float X(float gameX) const { return x + gameX * scaleX; }
+    float Y(float gameY) const { return y + gameY * scaleY; }
+    bool operator==(const ScreenMapping&) const = default;
+};
+
 class FrameMesh {
 public:
     FrameMesh() = default;
@@ -27,8 +40,8 @@ public:
     // grid's texture coordinates run over 0 .. u and 0 .. v.
     void SetPictureExtent(float u, float v);
     // Draws the grid with the texture bound on `device`, in the vertex format
-    // it needs (left set on return).
-    void Draw(GraphicsDevice* device);
+    // it needs (left set on return), its game pixels placed by `mapping`.
+    void Draw(GraphicsDevice* device, const ScreenMapping& mapping);
     void Release();
 
     static constexpr uint32_t kVertexFormat = kFvfXyzRhw | kFvfDiffuse | kFvfTex1;
@@ -45,8 +58,9 @@ private:
 
     VertexBuffer* vertices_ = nullptr;
     IndexBuffer* indices_ = nullptr;
-    float edges_[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // left, top, right, bottom
+    float edges_[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // left, top, right, bottom, game pixels
     float u_ = 1.0f, v_ = 1.0f;
+    ScreenMapping mapping_;  // the one the positions were written with
 };
 
 }  // namespace rv::novel

@@ -250,12 +250,14 @@ void NovelWindow::DrawPage(GraphicsService* graphics) {
 }
 
 void NovelWindow::DrawBox(GraphicsDevice* device) {
+    const int32_t width = ClientWidth(), height = ClientHeight();
+    const ScreenMapping screen = ScreenMapping::Of(device, width, height);
     if (backType_ == 0) {
-        const float w = float(ClientWidth()), h = float(ClientHeight());
-        const ColourVertex quad[4] = {{0.0f, 0.0f, 0.0f, 1.0f, backColour_},
-                                      {0.0f, h, 0.0f, 1.0f, backColour_},
-                                      {w, h, 0.0f, 1.0f, backColour_},
-                                      {w, 0.0f, 0.0f, 1.0f, backColour_}};
+        const float l = screen.X(0.0f), t = screen.Y(0.0f), r = screen.X(float(width)), b = screen.Y(float(height));
+        const ColourVertex quad[4] = {{l, t, 0.0f, 1.0f, backColour_},
+                                      {l, b, 0.0f, 1.0f, backColour_},
+                                      {r, b, 0.0f, 1.0f, backColour_},
+                                      {r, t, 0.0f, 1.0f, backColour_}};
         device->SetRenderState(RenderState::ZEnable, 0);
         device->SetVertexFormat(kFvfXyzRhw | kFvfDiffuse);
         device->DrawPrimitiveUP(PrimitiveType::TriangleFan, 2, quad, sizeof(ColourVertex));
@@ -278,7 +280,7 @@ void NovelWindow::DrawBox(GraphicsDevice* device) {
     }
     if (!mesh_.Make(device)) return;
     backImage_->BindTexture();
-    mesh_.Draw(device);
+    mesh_.Draw(device, screen);
     device->SetTexture(0, nullptr);
     device->SetVertexFormat(kSpriteFormat);
 }

@@ -1,5 +1,7 @@
 // The text box as it looks on each renderer: the three back types, the
 // nine-part frame, the box's move, the waiting mark, Hide and Show.
+#include <algorithm>
+
 #include "novel/method_ids.h"
 #include "tests/novel/novel_fixture.h"
 
@@ -214,6 +216,40 @@ TEST_P(NovelBox, DeletedBoxesGiveTheirTargetsBack) {
     CreateNovel(kNovelClass);
     Frame();
     EXPECT_TRUE(PixelNear(5, 5, Over(kWhite, 0xCC)));
+}
+
+TEST_P(NovelBox, InFullScreenTheBoxIsScaledWithTheGame) {
+    OpenScreen();
+    WritePicture("frame.png", MakePng(36, 24, Parts));
+    ScriptObject* novel = CreateNovel(kNovelClass);
+    Call(novel, kConfigDirect,
+         {Str("NovelBackType 1\nNovelBackImage frame.png\nNovelLeft 100\nNovelTop 100\nNovelRight 300\n"
+              "NovelBottom 200"),
+          Int(0)});
+    Frame();
+    service_->ChangeScreenMode(false, 0);
+    Frame();
+    DeviceSurface* back = service_->GetBackBuffer();
+    ASSERT_NE(back, nullptr);
+    // The game letterboxed in the back buffer: (x, y) of the game is shown at
+    // (left + x * scale, top + y * scale).
+    const float scale = std::min(back->GetWidth() / 640.0f, back->GetHeight() / 480.0f);
+    const float left = (back->GetWidth() - 640 * scale) / 2, top = (back->GetHeight() - 480 * scale) / 2;
+    std::vector<uint32_t> pixels = BackBuffer();
+    auto at = [&](float x, float y) { return PixelAt(pixels, int(left + x * scale), int(top + y * scale)); };
+    SaveBackBuffer(std::string("box_full_screen_") + Renderer().renderer);
+    EXPECT_TRUE(Near(kRed, at(94, 94), Tolerance()));
+    EXPECT_TRUE(Near(kWhite, at(200, 150), Tolerance()));
+    EXPECT_TRUE(Near(0xFF804000u, at(306, 206), Tolerance()));
+    EXPECT_TRUE(Near(kBlack, at(90, 150), 0));
+    EXPECT_TRUE(Near(kBlack, at(310, 150), 0));
+
+    // The whole-screen colour covers the game's part of the back buffer.
+    Call(novel, kConfigDirect, {Str("NovelBackType 0\nNovelBackColor FF0000FF"), Int(0)});
+    Frame();
+    pixels = BackBuffer();
+    EXPECT_TRUE(Near(kBlue, at(1, 1), Tolerance()));
+    EXPECT_TRUE(Near(kBlue, at(638, 478), Tolerance()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, NovelBox, ::testing::ValuesIn(kRenderers), RendererName);
