@@ -13,15 +13,18 @@ void PageReveal::SetText(const char* text) {
     SetPageText(text_, text);
     position_ = 0;
     nextCell_ = 0;
-    done_ = false;
-    blink_ = 0;
-    if (speed_ != 0) {
-        Arm();
-    } else {
-        position_ = Length();
-        done_ = true;
-    }
+    Start();
     redrawPending_ = true;
+}
+
+void PageReveal::Start() {
+    blink_ = 0;
+    if (speed_ == 0) {
+        ShowAll();
+        return;
+    }
+    done_ = false;
+    Arm();
 }
 
 void PageReveal::AddText(const char* text, GlyphSink& sink) {
@@ -35,15 +38,7 @@ void PageReveal::AddText(const char* text, GlyphSink& sink) {
         }
     }
     AppendPageText(text_, text);
-    done_ = false;
-    blink_ = 0;
-    if (speed_ != 0) {
-        Arm();
-    } else {
-        position_ = Length();
-        done_ = true;
-        redrawPending_ = true;
-    }
+    Start();
 }
 
 void PageReveal::SetDrawSpeed(int32_t frames) {

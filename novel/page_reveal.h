@@ -84,6 +84,9 @@ public:
 
 private:
     int32_t Length() const;
+    // The reveal of the text from the reveal position on: the slots armed,
+    // or with speed 0 the whole text at once.
+    void Start();
     void Arm();
     void HandOut(int32_t k, GlyphSink& sink);
 
