@@ -54,6 +54,8 @@ NovelWindow::NovelWindow() {
     const int32_t width = ClientWidth(), height = ClientHeight();
     if (graphics) font_ = graphics->GetFont(fontSize_);
     page_ = TakeTarget(graphics, width, height);
+    pageWidth_ = width;
+    pageHeight_ = height;
     for (RenderTarget*& target : glyphTargets_) target = TakeTarget(graphics, kGlyphTargetSize, kGlyphTargetSize);
     textRect_ = {32, 32, width - 32, height - 32};
     reveal_.SetColumns(CellLayout::ColumnsFor(textRect_.left, textRect_.right, fontSize_));
@@ -132,18 +134,28 @@ void NovelWindow::RebuildPage() {
 }
 
 void NovelWindow::PlaceGlyph(const char* character, int32_t cell) {
-    if (!pageOpen_) return;
     const CellLayout cells = Cells();
-    DrawGlyph(character, cells.X(cell), cells.Y(cell));
-    MarkInk(cells.X(cell), cells.Y(cell));
+    const int32_t x = cells.X(cell), y = cells.Y(cell);
+    if (!pageOpen_ || !OnPage(x, y)) return;
+    DrawGlyph(character, x, y);
+    MarkInk(x, y);
 }
 
-void NovelWindow::MarkInk(int32_t x, int32_t y) {
+Rect NovelWindow::GlyphBox(int32_t x, int32_t y) const {
     // A glyph reaches 2.5 w right and down of its point (the font's layout
     // box), its outline one pixel further (a slot's picture holds no more).
     const int64_t reach = (5 * fontSize_ + 1) / 2 + 2;
     const auto bounded = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, -(1 << 24), 1 << 24)); };
-    const Rect glyph{bounded(int64_t(x) - 2), bounded(int64_t(y) - 2), bounded(x + reach), bounded(y + reach)};
+    return {bounded(int64_t(x) - 2), bounded(int64_t(y) - 2), bounded(x + reach), bounded(y + reach)};
+}
+
+bool NovelWindow::OnPage(int32_t x, int32_t y) const {
+    const Rect box = GlyphBox(x, y);
+    return box.right > 0 && box.bottom > 0 && box.left < pageWidth_ && box.top < pageHeight_;
+}
+
+void NovelWindow::MarkInk(int32_t x, int32_t y) {
+    const Rect glyph = GlyphBox(x, y);
     if (pageInk_.right <= pageInk_.left) {
         pageInk_ = glyph;
         return;
@@ -154,10 +166,10 @@ void NovelWindow::MarkInk(int32_t x, int32_t y) {
 
 void NovelWindow::FixSlot(int32_t k) {
     const RevealSlot& slot = reveal_.Slot(k);
-    if (slot.offset < 0 || !Graphics() || !page_ || !page_->BeginRender()) return;
-    targetsUsed_ = true;
     const CellLayout cells = Cells();
     const int32_t x = cells.X(slot.cell), y = cells.Y(slot.cell);
+    if (slot.offset < 0 || !OnPage(x, y) || !Graphics() || !page_ || !page_->BeginRender()) return;
+    targetsUsed_ = true;
     if (!foreImage_) {
         DrawGlyph(reveal_.Text() + slot.offset, x, y);
     } else if (RenderTarget* glyph = glyphTargets_[k]) {

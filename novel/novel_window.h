@@ -76,6 +76,10 @@ private:
     void DrawBox(GraphicsDevice* device);
     // Draws the part of the page that holds glyphs.
     void DrawPage(GraphicsService* graphics);
+    // The box of a glyph drawn at (x, y) of the page, as far as it can reach.
+    Rect GlyphBox(int32_t x, int32_t y) const;
+    // False when that box lies wholly outside the page (nothing would show).
+    bool OnPage(int32_t x, int32_t y) const;
     // A glyph was drawn at (x, y) of the page: its box joins the inked part.
     void MarkInk(int32_t x, int32_t y);
     void DrawAppearing();
@@ -89,6 +93,7 @@ private:
     ImageObject* foreImage_ = nullptr;
     ImageObject* waitImage_ = nullptr;
     RenderTarget* page_ = nullptr;
+    int32_t pageWidth_ = 0, pageHeight_ = 0;
     RenderTarget* glyphTargets_[PageReveal::kSlots] = {};
     FontObject* font_ = nullptr;
     int32_t fontSize_ = 16;  // w: the size the font was asked for
