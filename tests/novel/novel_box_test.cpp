@@ -23,7 +23,7 @@ TEST_P(NovelBox, BackTypesFillTheScreenTheBoxOrNothing) {
     EXPECT_TRUE(PixelNear(5, 5, Over(kWhite, 0xCC)));
     EXPECT_TRUE(PixelNear(630, 470, Over(kWhite, 0xCC)));
 
-    Call(novel, kConfigDirect,
+    Call(*novel, kConfigDirect,
          {Str("NovelBackType 1\nNovelBackColor 0x80FF0000\n"
               "NovelLeft 100\nNovelTop 100\nNovelRight 300\nNovelBottom 200"),
           Int(0)});
@@ -37,7 +37,7 @@ TEST_P(NovelBox, BackTypesFillTheScreenTheBoxOrNothing) {
     EXPECT_TRUE(PixelNear(200, 91, kBlack));
     EXPECT_TRUE(PixelNear(200, 208, kBlack));
 
-    Call(novel, kConfigDirect, {Str("NovelBackType 2"), Int(0)});
+    Call(*novel, kConfigDirect, {Str("NovelBackType 2"), Int(0)});
     Frame();
     EXPECT_TRUE(PixelNear(5, 5, kBlack));
     EXPECT_TRUE(PixelNear(200, 150, kBlack));
@@ -54,7 +54,7 @@ TEST_P(NovelBox, ANinePartFramePictureKeepsItsCorners) {
     OpenScreen();
     WritePicture("frame.png", MakePng(36, 24, Parts));
     ScriptObject* novel = CreateNovel(kNovelClass);
-    Call(novel, kConfigDirect,
+    Call(*novel, kConfigDirect,
          {Str("NovelBackType=1\nNovelBackImage=frame.png\n"
               "NovelLeft=100\nNovelTop=100\nNovelRight=300\nNovelBottom=200"),
           Int(1)});
@@ -80,35 +80,35 @@ TEST_P(NovelBox, ANinePartFramePictureKeepsItsCorners) {
 TEST_P(NovelBox, TheBoxMovesOverTheConfiguredFrames) {
     OpenScreen();
     ScriptObject* novel = CreateNovel(kNovelClass);
-    Call(novel, kConfigDirect,
+    Call(*novel, kConfigDirect,
          {Str("NovelBackType 1\nNovelBackColor FF0000FF\nNovelLeft 100\nNovelTop 100\nNovelRight 200\n"
               "NovelBottom 200"),
           Int(0)});
     Frame();
-    EXPECT_EQ(CallInt(novel, kGetActive), 0);
+    EXPECT_EQ(IntOf(*novel, kGetActive), 0);
     // From (100, 100, 200, 200) to (300, 100, 400, 200) over 10 frames: the
     // left side starts where the box was, the right side where it was told.
-    Call(novel, kConfigDirect, {Str("NovelLeft 300\nNovelRight 400\nNovelStartRight 200"), Int(10)});
-    EXPECT_EQ(CallInt(novel, kGetActive), 1);
+    Call(*novel, kConfigDirect, {Str("NovelLeft 300\nNovelRight 400\nNovelStartRight 200"), Int(10)});
+    EXPECT_EQ(IntOf(*novel, kGetActive), 1);
     Frames(5);
     // Half way: 200 - 8 .. 300 + 8.
     EXPECT_TRUE(PixelNear(192, 150, kBlue));
     EXPECT_TRUE(PixelNear(307, 150, kBlue));
     EXPECT_TRUE(PixelNear(191, 150, kBlack));
     EXPECT_TRUE(PixelNear(308, 150, kBlack));
-    EXPECT_EQ(CallInt(novel, kGetActive), 1);
+    EXPECT_EQ(IntOf(*novel, kGetActive), 1);
     Frames(5);
     EXPECT_TRUE(PixelNear(292, 150, kBlue));
     EXPECT_TRUE(PixelNear(291, 150, kBlack));
-    EXPECT_EQ(CallInt(novel, kGetActive), 0);
+    EXPECT_EQ(IntOf(*novel, kGetActive), 0);
 
     // Finish ends a move on the next update.
-    Call(novel, kConfigDirect, {Str("NovelLeft 100\nNovelRight 200"), Int(100)});
+    Call(*novel, kConfigDirect, {Str("NovelLeft 100\nNovelRight 200"), Int(100)});
     Frames(1);
-    Call(novel, kFinish);
-    EXPECT_EQ(CallInt(novel, kGetActive), 1);
+    Call(*novel, kFinish);
+    EXPECT_EQ(IntOf(*novel, kGetActive), 1);
     Frame();
-    EXPECT_EQ(CallInt(novel, kGetActive), 0);
+    EXPECT_EQ(IntOf(*novel, kGetActive), 0);
     EXPECT_TRUE(PixelNear(92, 150, kBlue));
     EXPECT_TRUE(PixelNear(208, 150, kBlack));
 }
@@ -119,10 +119,10 @@ TEST_P(NovelBox, ConfigWithNoFramesReachesItsTargetInTheNextUpdate) {
                              "NovelTop 50\r\nNovelBottom 150\r\n");
     for (Args frames : {Args{Str("box.ini"), Int(0)}, Args{Str("box.ini"), Int(1)}, Args{Str("box.ini")}}) {
         ScriptObject* novel = CreateNovel(kNovelClass);
-        Call(novel, kConfig, frames);
-        EXPECT_EQ(CallInt(novel, kGetActive), 1);
+        Call(*novel, kConfig, frames);
+        EXPECT_EQ(IntOf(*novel, kGetActive), 1);
         Frame();
-        EXPECT_EQ(CallInt(novel, kGetActive), 0);
+        EXPECT_EQ(IntOf(*novel, kGetActive), 0);
         EXPECT_TRUE(PixelNear(42, 100, kGreen));
         EXPECT_TRUE(PixelNear(157, 157, kGreen));
         Delete(novel);
@@ -139,7 +139,7 @@ TEST_P(NovelBox, TheWaitingMarkCyclesItsFourCells) {
     OpenScreen();
     WritePicture("wait.png", MakePng(256, 64, WaitCells));
     ScriptObject* novel = CreateNovel(kNovelClass);
-    Call(novel, kConfigDirect, {Str("NovelBackType 2\nNovelWaitImage wait.png"), Int(0)});
+    Call(*novel, kConfigDirect, {Str("NovelBackType 2\nNovelWaitImage wait.png"), Int(0)});
     // At the lower right of the text rectangle (32, 32, 608, 448).
     const int x = 608 - 64 + 10, y = 448 - 64 + 10;
     struct Step {
@@ -159,8 +159,8 @@ TEST_P(NovelBox, TheWaitingMarkCyclesItsFourCells) {
     // A new text starts the cycle again, once it is out.
     Frames(50);
     EXPECT_TRUE(PixelNear(x, y, kGreen));
-    Call(novel, kSetDrawSpeed, {Int(0)});
-    Call(novel, kSetText, {Str("\x82\xA0")});
+    Call(*novel, kSetDrawSpeed, {Int(0)});
+    Call(*novel, kSetText, {Str("\x82\xA0")});
     Frame();
     EXPECT_TRUE(PixelNear(x, y, kRed));
 }
@@ -169,16 +169,16 @@ TEST_P(NovelBox, HideFreezesAndDrawsNothing) {
     OpenScreen();
     WritePicture("wait.png", MakePng(256, 64, WaitCells));
     ScriptObject* novel = CreateNovel(kNovelClass);
-    Call(novel, kConfigDirect,
+    Call(*novel, kConfigDirect,
          {Str("NovelBackType 1\nNovelBackColor FFFF0000\nNovelWaitImage wait.png\nNovelLeft 0\nNovelTop 0\n"
               "NovelRight 100\nNovelBottom 100"),
           Int(0)});
     Frames(40);
-    Call(novel, kHide);
+    Call(*novel, kHide);
     Frames(100);
     EXPECT_TRUE(PixelNear(50, 50, kBlack));
     EXPECT_TRUE(PixelNear(100 - 64 + 10, 100 - 64 + 10, kBlack));
-    Call(novel, kShow);
+    Call(*novel, kShow);
     Frames(5);
     // The first of 45 updates was the box's move (to its place at once).
     EXPECT_TRUE(PixelNear(50, 30, kRed));
@@ -192,7 +192,7 @@ TEST_P(NovelBox, PicturesThatCannotBeLoadedLeaveTheColourPaths) {
     folder_.Write("dat/Img/broken.png", std::string("\x89PNG\r\n\x1a\n garbage"));
     ScriptObject* novel = CreateNovel(kNovelClass);
     for (const char* picture : {"missing.png", "broken.png", "frame.jpg"}) {
-        Call(novel, kConfigDirect,
+        Call(*novel, kConfigDirect,
              {Str(std::string("NovelBackType 1\nNovelBackColor FF00FF00\nNovelLeft 100\nNovelTop 100\n"
                               "NovelRight 200\nNovelBottom 200\nNovelBackImage ") +
                   picture + "\nNovelWaitImage " + picture + "\nNovelForeImage " + picture),
@@ -222,7 +222,7 @@ TEST_P(NovelBox, InFullScreenTheBoxIsScaledWithTheGame) {
     OpenScreen();
     WritePicture("frame.png", MakePng(36, 24, Parts));
     ScriptObject* novel = CreateNovel(kNovelClass);
-    Call(novel, kConfigDirect,
+    Call(*novel, kConfigDirect,
          {Str("NovelBackType 1\nNovelBackImage frame.png\nNovelLeft 100\nNovelTop 100\nNovelRight 300\n"
               "NovelBottom 200"),
           Int(0)});
@@ -245,7 +245,7 @@ TEST_P(NovelBox, InFullScreenTheBoxIsScaledWithTheGame) {
     EXPECT_TRUE(Near(kBlack, at(310, 150), 0));
 
     // The whole-screen colour covers the game's part of the back buffer.
-    Call(novel, kConfigDirect, {Str("NovelBackType 0\nNovelBackColor FF0000FF"), Int(0)});
+    Call(*novel, kConfigDirect, {Str("NovelBackType 0\nNovelBackColor FF0000FF"), Int(0)});
     Frame();
     pixels = BackBuffer();
     EXPECT_TRUE(Near(kBlue, at(1, 1), Tolerance()));

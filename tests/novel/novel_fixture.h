@@ -1,7 +1,7 @@
 // The built QnNovel.rvl beside Window.rvl and Pixmoor.rvl, driven as the
 // player drives them: objects made through the plug-ins' exports, methods
-// called with argument lists, frames run as the main loop runs them and the
-// back buffer read back. Settings texts go to dat/ini, pictures to dat/Img.
+// called with argument lists (Call, IntOf), frames run as the main loop runs
+// them and the back buffer read back. Settings texts go to dat/ini, pictures to dat/Img.
 #pragma once
 
 #include <string>
@@ -33,15 +33,6 @@ protected:
         ScriptObject* object = Create(novel_, classId, {});
         EXPECT_NE(object, nullptr);
         return object;
-    }
-    static Value Call(ScriptObject* object, int32_t method, Args args = {}) {
-        Value result = Value::Zero();
-        return *object->CallMethod(&result, method, &args);
-    }
-    static int32_t CallInt(ScriptObject* object, int32_t method, Args args = {}) {
-        Value result = Call(object, method, std::move(args));
-        EXPECT_EQ(result.type, kInteger);
-        return result.integer;
     }
     void WriteSettings(const std::string& name, const std::string& text) { folder_.Write("dat/ini/" + name, text); }
     void Frames(int n) {

@@ -24,7 +24,7 @@ protected:
         NovelPixelTest::SetUp();
         OpenScreen();
         novel_object_ = CreateNovel(kNovelClass);
-        Call(novel_object_, kConfigDirect, {Str("NovelBackType 2"), Int(0)});
+        Call(*novel_object_, kConfigDirect, {Str("NovelBackType 2"), Int(0)});
         Frame();
     }
     // Pixels of cell `i`'s glyph box (32 x 32 and its outline) that are not
@@ -41,9 +41,9 @@ protected:
 };
 
 TEST_P(NovelText, ThePageShowsEachCharacterInItsCell) {
-    Call(novel_object_, kSetDrawSpeed, {Int(0)});
-    Call(novel_object_, kSetText, {Str(kA + kI + kU + "\\" + kE)});
-    EXPECT_EQ(CallInt(novel_object_, kGetActive), 0);
+    Call(*novel_object_, kSetDrawSpeed, {Int(0)});
+    Call(*novel_object_, kSetText, {Str(kA + kI + kU + "\\" + kE)});
+    EXPECT_EQ(IntOf(*novel_object_, kGetActive), 0);
     Frame();
     SaveBackBuffer(std::string("text_page_") + Renderer().renderer);
     std::vector<uint32_t> pixels = BackBuffer();
@@ -52,7 +52,7 @@ TEST_P(NovelText, ThePageShowsEachCharacterInItsCell) {
 }
 
 TEST_P(NovelText, EachCharacterFadesInAndIsFixedAtItsSixtiethFrame) {
-    Call(novel_object_, kSetText, {Str(kA + kI + kU + kE + kO + kA + kI)});
+    Call(*novel_object_, kSetText, {Str(kA + kI + kU + kE + kO + kA + kI)});
     std::vector<std::vector<uint32_t>> frames(1);
     for (int i = 1; i <= 160; ++i) {
         Frame();
@@ -60,7 +60,7 @@ TEST_P(NovelText, EachCharacterFadesInAndIsFixedAtItsSixtiethFrame) {
         if (i == 30) SaveBackBuffer(std::string("text_reveal_") + Renderer().renderer);
     }
     const std::vector<uint32_t>& page = frames.back();
-    EXPECT_EQ(CallInt(novel_object_, kGetActive), 0);
+    EXPECT_EQ(IntOf(*novel_object_, kGetActive), 0);
     for (int cell = 0; cell < 7; ++cell) EXPECT_GT(Ink(page, cell), 40) << cell;
     // How far cell `cell` of frame `n` is from the finished page.
     auto differing = [&](int n, int cell) {
@@ -88,16 +88,16 @@ TEST_P(NovelText, EachCharacterFadesInAndIsFixedAtItsSixtiethFrame) {
 }
 
 TEST_P(NovelText, SetTextWidensDigitsAndAddTextSkipsThem) {
-    Call(novel_object_, kSetDrawSpeed, {Int(3)});
-    Call(novel_object_, kSetText, {Str("1\x82\x51" "3")});
+    Call(*novel_object_, kSetDrawSpeed, {Int(3)});
+    Call(*novel_object_, kSetText, {Str("1\x82\x51" "3")});
     Frames(10);
     std::vector<uint32_t> pixels = BackBuffer();
     for (int cell : {0, 1, 2}) EXPECT_GT(Ink(pixels, cell), 20) << cell;
 
-    Call(novel_object_, kSetText, {Str("")});
-    Call(novel_object_, kAddText, {Str("1\x82\x51" "3")});
+    Call(*novel_object_, kSetText, {Str("")});
+    Call(*novel_object_, kAddText, {Str("1\x82\x51" "3")});
     Frames(10);
-    EXPECT_EQ(CallInt(novel_object_, kGetActive), 0);
+    EXPECT_EQ(IntOf(*novel_object_, kGetActive), 0);
     pixels = BackBuffer();
     // The appended mark starts a row; only the full-width 2 takes a cell.
     EXPECT_GT(Ink(pixels, 16), 20);
@@ -105,10 +105,10 @@ TEST_P(NovelText, SetTextWidensDigitsAndAddTextSkipsThem) {
 }
 
 TEST_P(NovelText, TheFontSizeSetsTheCells) {
-    Call(novel_object_, kConfigDirect,
+    Call(*novel_object_, kConfigDirect,
          {Str("NovelBackType 2\nNovelFontSize 48\nNovelLeft 0\nNovelTop 0\nNovelRight 162\nNovelBottom 480"), Int(0)});
-    Call(novel_object_, kSetDrawSpeed, {Int(0)});
-    Call(novel_object_, kSetText, {Str(kA + kI + kU + kE)});
+    Call(*novel_object_, kSetDrawSpeed, {Int(0)});
+    Call(*novel_object_, kSetText, {Str(kA + kI + kU + kE)});
     Frame();
     SaveBackBuffer(std::string("text_size48_") + Renderer().renderer);
     // w = 24: cells of 24 / 5 + 48 + 2 = 54 pixels from (4, 4), three columns.
@@ -132,10 +132,10 @@ uint32_t RedOverBlue(int, int y) { return y < 16 ? 0xFFFF0000u : 0xFF0000FFu; }
 
 TEST_P(NovelText, AForeImageFillsTheGlyphsAndTheirOutlines) {
     WritePicture("fill.png", MakePng(32, 32, RedOverBlue));
-    Call(novel_object_, kConfigDirect,
+    Call(*novel_object_, kConfigDirect,
          {Str("NovelBackType 2\nNovelForeImage fill.png\nNovelForeColor 0xFF00FF00\nNovelFramColor 0xFF00FF00"),
           Int(0)});
-    Call(novel_object_, kSetText, {Str(kA + kI + kU)});
+    Call(*novel_object_, kSetText, {Str(kA + kI + kU)});
     Frames(20);
     SaveBackBuffer(std::string("text_fill_appearing_") + Renderer().renderer);
     std::vector<uint32_t> appearing = BackBuffer();
@@ -160,22 +160,22 @@ TEST_P(NovelText, AForeImageFillsTheGlyphsAndTheirOutlines) {
 }
 
 TEST_P(NovelText, AScreenModeChangeShowsTheWholeText) {
-    Call(novel_object_, kSetText, {Str(kA + kI + kU + kE + kO)});
+    Call(*novel_object_, kSetText, {Str(kA + kI + kU + kE + kO)});
     Frames(5);
-    EXPECT_EQ(CallInt(novel_object_, kGetActive), 1);
+    EXPECT_EQ(IntOf(*novel_object_, kGetActive), 1);
     service_->ChangeScreenMode(true, 0);
     Frame();
-    EXPECT_EQ(CallInt(novel_object_, kGetActive), 0);
+    EXPECT_EQ(IntOf(*novel_object_, kGetActive), 0);
     std::vector<uint32_t> pixels = BackBuffer();
     for (int cell = 0; cell < 5; ++cell) EXPECT_GT(Ink(pixels, cell), 40) << cell;
 }
 
 TEST_P(NovelText, GlyphsLargerThanTheSlotsAreCutOnlyWhileTheyAppear) {
     // w = 100: a glyph of 200 x 200 pixels, slot pictures of 80 x 80.
-    Call(novel_object_, kConfigDirect,
+    Call(*novel_object_, kConfigDirect,
          {Str("NovelBackType 2\nNovelFontSize 200\nNovelLeft 0\nNovelTop 0\nNovelRight 640\nNovelBottom 480"), Int(0)});
-    Call(novel_object_, kSetDrawSpeed, {Int(10)});
-    Call(novel_object_, kSetText, {Str(kA)});
+    Call(*novel_object_, kSetDrawSpeed, {Int(10)});
+    Call(*novel_object_, kSetText, {Str(kA)});
     auto inkBeyond = [&](int edge) {
         std::vector<uint32_t> pixels = BackBuffer();
         int n = 0;
@@ -188,7 +188,7 @@ TEST_P(NovelText, GlyphsLargerThanTheSlotsAreCutOnlyWhileTheyAppear) {
     Frames(9);
     EXPECT_EQ(inkBeyond(170), 0);
     Frames(2);
-    EXPECT_EQ(CallInt(novel_object_, kGetActive), 0);
+    EXPECT_EQ(IntOf(*novel_object_, kGetActive), 0);
     SaveBackBuffer(std::string("text_large_") + Renderer().renderer);
     EXPECT_GT(inkBeyond(170), 100);
 }
