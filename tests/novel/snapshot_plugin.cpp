@@ -5,7 +5,6 @@
 //   2 Save(name): writes the back buffer to <name>.png in the working folder
 #include <SDL.h>
 #include <SDL_image.h>
-#include <dlfcn.h>
 
 #include <cstdint>
 #include <string>
@@ -60,15 +59,7 @@ const rv::MethodRecord kMethods[] = {{"Pixel", 1}, {"Save", 2}, {nullptr, 0}};
 
 }  // namespace
 
-// Called once every plug-in is loaded. libsquish (loaded with the graphics
-// plug-in) keeps an allocation of its own made when it is loaded; unloaded
-// with the graphics plug-in at the end of a run, that block would read as a
-// leak in sanitizer builds. Kept loaded here until the graphics plug-in
-// keeps it itself.
-RVL_EXPORT(void, 1)(rv::HostServices* h) {
-    host = h;
-    dlopen("libsquish.so.0", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
+RVL_EXPORT(void, 1)(rv::HostServices* h) { host = h; }
 RVL_EXPORT(const rv::NameIdRecord*, 2)() { return kClasses; }
 RVL_EXPORT(const rv::NameIdRecord*, 3)() { return kMethods; }
 RVL_EXPORT(rv::ScriptObject*, 4)(int32_t classId, rv::ArgumentList*) {
