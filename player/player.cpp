@@ -27,6 +27,7 @@ bool Player::StartUp() {
     state_.waitCount = 0;
     fps_ = 0;
     framePeriod_ = 50;
+    frame_ = 0;
 
     managerLibrary_ = platform::LoadLibrary("Hubrel.rvl");
     if (!managerLibrary_) return false;
@@ -71,6 +72,7 @@ void Player::MainLoop() {
         if (state_.quit) return;
         if (state_.waitCount > 0) --state_.waitCount;
         PaceFrame(framePeriod_, &fps_, &drawSkipped_, *this);
+        ++frame_;
     }
 }
 
@@ -168,6 +170,7 @@ void Player::SetWaitFrames(int32_t frames) { state_.waitCount = frames; }
 
 void Player::LoadVariables(const char* file) { RunStateStatement(27, file); }
 void Player::SaveVariables(const char* file) { RunStateStatement(26, file); }
+int32_t Player::GetFrameNumber() { return frame_; }
 
 void Player::RunCallSequence(int32_t first, Value* result) { objects_.RunCallSequence(first, result); }
 

@@ -55,6 +55,7 @@ public:
     void LoadVariables(const char* file) override;
     void SaveVariables(const char* file) override;
     void* ReadResourceSized(const char* name, void** buffer, uint32_t* size) override;
+    int32_t GetFrameNumber() override;
 
     // MachineHost.
     void RunCallSequence(int32_t first, Value* result) override;
@@ -76,6 +77,7 @@ private:
     int32_t framePeriod_ = 50;
     int32_t fps_ = 0;
     bool drawSkipped_ = false;  // the first frame of a run draws
+    int32_t frame_ = 0;         // the frame running, from 0
 
     void* managerLibrary_ = nullptr;
     PluginLoader* loader_ = nullptr;
