@@ -14,9 +14,11 @@ Player::Player(void* instance, TextCallback callback)
 
 Player::~Player() = default;
 
-void Player::Run() {
+int32_t Player::Run() {
     if (StartUp()) MainLoop();
+    if (replay_) outcome_ = replay_->Finish(frame_);
     ShutDown();
+    return outcome_;
 }
 
 // Start-up stops silently at the first missing piece; the quit flag then stays
@@ -28,6 +30,17 @@ bool Player::StartUp() {
     fps_ = 0;
     framePeriod_ = 50;
     frame_ = 0;
+    replay_.reset();
+    outcome_ = kRunPassed;
+    // A recording that cannot be replayed stops the run before anything starts.
+    if (auto settings = ReplaySettingsFromEnvironment()) {
+        auto replay = std::make_unique<Replay>(std::move(*settings));
+        if (!replay->Load()) {
+            outcome_ = kRunReplayUnusable;
+            return false;
+        }
+        replay_ = std::move(replay);
+    }
 
     managerLibrary_ = platform::LoadLibrary("Hubrel.rvl");
     if (!managerLibrary_) return false;
@@ -69,6 +82,8 @@ void Player::MainLoop() {
             }
         }
         RunScriptSlice();
+        // A replay's checkpoints see the frame as its script slice left it.
+        if (replay_ && replay_->AtFrameEnd(frame_, *image_)) state_.quit = true;
         if (state_.quit) return;
         if (state_.waitCount > 0) --state_.waitCount;
         PaceFrame(framePeriod_, &fps_, &drawSkipped_, *this);

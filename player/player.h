@@ -15,6 +15,7 @@
 #include "player/machine_host.h"
 #include "player/object_binding.h"
 #include "player/pacing.h"
+#include "player/replay.h"
 #include "player/resource_store.h"
 #include "player/script_image.h"
 
@@ -32,8 +33,8 @@ public:
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
-    // Start-up, main loop and shutdown of one run.
-    void Run();
+    // Start-up, main loop and shutdown of one run; its outcome (RunOutcome).
+    int32_t Run();
 
     // HostServices, in their binding order.
     void RequestQuit() override;
@@ -89,6 +90,8 @@ private:
     std::unique_ptr<ScriptImage> image_;
     Machine machine_;
     ObjectBinding objects_;
+    std::unique_ptr<Replay> replay_;  // while the run replays a recording
+    int32_t outcome_ = kRunPassed;
 };
 
 }  // namespace rv::player

@@ -1,0 +1,59 @@
+// The player's side of a replay (RV_REPLAY; the window plug-in feeds the
+// recorded events): the recording's checkpoints at the ends of their frames,
+// and the run's end at the recording's end frame.
+//
+// Every checkpoint writes its file (NAME.txt for variables) into the output
+// folder, the recording's own by default. In a check (RV_REPLAY_CHECK=1) a
+// checkpoint marked match is compared instead with the stored file of its
+// name beside the recording, which is never written over; when they differ
+// the checkpoint's file is written as NAME.actual.txt into the output folder
+// and the difference is reported on stderr. A check also fails when a
+// checkpoint is never reached or the run ends before the recording does.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/recording.h"
+#include "player/script_image.h"
+
+namespace rv::player {
+
+struct ReplaySettings {
+    std::string recording;  // RV_REPLAY
+    std::string output;     // RV_REPLAY_OUT, else the recording's folder
+    bool check = false;     // RV_REPLAY_CHECK=1
+};
+
+// The settings of this run, none when RV_REPLAY is not set.
+std::optional<ReplaySettings> ReplaySettingsFromEnvironment();
+
+class Replay {
+public:
+    explicit Replay(ReplaySettings settings);
+
+    // Reads the recording; false, with the message shown, when it cannot be
+    // used.
+    bool Load();
+    // After frame `frame`'s script slice: runs its checkpoints; true when the
+    // run ends with this frame.
+    bool AtFrameEnd(int32_t frame, ScriptImage& image);
+    // The run ended in frame `frame`: reports what was not reached and the
+    // checks' count; the run's outcome (an export 4 result).
+    int32_t Finish(int32_t frame);
+
+private:
+    void Variables(const platform::Checkpoint& point, ScriptImage& image);
+    // Writes `bytes` as `file` of the output folder; false, reported, on failure.
+    bool WriteOutput(const std::string& file, const std::string& bytes);
+    void Fail(const platform::Checkpoint& point, const std::string& what);
+
+    ReplaySettings settings_;
+    std::string folder_;  // the recording's
+    platform::Recording recording_;
+    std::size_t next_ = 0;  // the first checkpoint not run yet
+    int32_t checks_ = 0, failures_ = 0;
+};
+
+}  // namespace rv::player
