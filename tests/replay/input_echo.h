@@ -1,8 +1,8 @@
 // A game that says what it sees of the mouse and the keys: in each frame it
 // sends "<frame> <what>" for a left click (with the cursor), a right click, a
-// wheel turn and the A key, and ends after ENTER. Its frame counter is the
-// player's frame number. Compiled from source by Brontal, with Window.rvl as
-// its only plug-in.
+// wheel turn and the A key, and ends after ENTER (or 30 s of frames). Its
+// frame counter is the player's frame number. Compiled from source by
+// Brontal, with Window.rvl as its only plug-in.
 #pragma once
 
 #include <string>
@@ -33,9 +33,9 @@ loop {
     if (win.CursorZ() != 0) { send "" + frame + " wheel " + win.CursorZ(); }
     if (win.GetKeyDown("A")) { send "" + frame + " key A"; }
     if (win.GetKeyDown("ENTER")) { send "" + frame + " enter"; break; }
-    if (frame >= 3600) { send "frame limit"; break; }
+    if (frame >= 1800) { send "frame limit"; break; }
 }
-send "clicks " + clicks;
+send "" + frame + " clicks " + clicks;
 end;
 )";
 

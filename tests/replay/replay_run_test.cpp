@@ -30,7 +30,7 @@ constexpr const char* kPlay =
     "21 end\n";
 
 const std::vector<std::string> kPlaySent = {"4 click 50,60", "7 wheel -1", "9 key A", "13 right", "21 enter",
-                                            "clicks 1"};
+                                            "21 clicks 1"};
 
 class ReplayRunTest : public ::testing::Test {
 protected:
@@ -104,7 +104,7 @@ TEST_F(ReplayRunTest, ACheckFailsWhenThePlayDivergesFromTheRecording) {
     const std::string play =
         "0 focus in\n20 key down Return\n30 press left\n30 variables never match\n40 end\n";
     RunResult r = Replay(play, {"--check"}, 1);
-    EXPECT_EQ(r.sent, (std::vector<std::string>{"21 enter", "clicks 0"}));
+    EXPECT_EQ(r.sent, (std::vector<std::string>{"21 enter", "21 clicks 0"}));
     EXPECT_NE(r.errors.find("replay: the run ended at frame 21, before the recording's end at frame 40"),
               std::string::npos)
         << r.errors;
