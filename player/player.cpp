@@ -60,7 +60,7 @@ bool Player::StartUp() {
         windowWaits_ = count && count() >= 21;
     }
 
-    if (LoadScriptImage("Sorce.rvs", &image_) != LoadStatus::Loaded) {
+    if (LoadScriptImage(kScriptFile, &image_) != LoadStatus::Loaded) {
         image_.reset();
         return false;
     }

@@ -85,7 +85,7 @@ bool Replay::AtFrameEnd(int32_t frame, ScriptImage& image) {
 }
 
 void Replay::Variables(const platform::Checkpoint& point, ScriptImage& image) {
-    const std::string dump = DumpVariables(image);
+    const std::string dump = DumpVariables(image, Symbols());
     const std::string file = point.name + ".txt";
     if (!settings_.check || !point.match) {
         WriteOutput(file, dump);
@@ -106,6 +106,17 @@ void Replay::Variables(const platform::Checkpoint& point, ScriptImage& image) {
 }
 
 // Failures are counted in every replay; only a check fails by them.
+const ScriptSymbols* Replay::Symbols() {
+    if (!symbolsRead_) {
+        symbolsRead_ = true;
+        symbolsStatus_ = LoadSymbolsFor(kScriptFile, &symbols_);
+        if (symbolsStatus_ == SymbolsStatus::Stale)
+            Report(SymbolFileOf(kScriptFile) + " was not written with this " + kScriptFile +
+                   " (compile again): the variables are named by number");
+    }
+    return symbolsStatus_ == SymbolsStatus::Loaded ? &symbols_ : nullptr;
+}
+
 bool Replay::WriteOutput(const std::string& file, const std::string& bytes) {
     const std::string path = settings_.output + "/" + file;
     platform::ReplacingFileWriter out(path);

@@ -2,7 +2,8 @@
 // recorded events): the recording's checkpoints at the ends of their frames,
 // and the run's end at the recording's end frame.
 //
-// Every checkpoint writes its file (NAME.txt for variables) into the output
+// Every checkpoint writes its file (NAME.txt for variables, named as the
+// compiler's symbol file names them) into the output
 // folder, the recording's own by default. In a check (RV_REPLAY_CHECK=1) a
 // checkpoint marked match is compared instead with the stored file of its
 // name beside the recording, which is never written over; when they differ
@@ -17,6 +18,7 @@
 
 #include "platform/recording.h"
 #include "player/script_image.h"
+#include "player/script_symbols.h"
 
 namespace rv::player {
 
@@ -45,6 +47,9 @@ public:
 
 private:
     void Variables(const platform::Checkpoint& point, ScriptImage& image);
+    // The compiler's names for the variables, read at the first dump; null
+    // when there are none for this script.
+    const ScriptSymbols* Symbols();
     // Writes `bytes` as `file` of the output folder; false, reported, on failure.
     bool WriteOutput(const std::string& file, const std::string& bytes);
     void Fail(const platform::Checkpoint& point, const std::string& what);
@@ -54,6 +59,9 @@ private:
     platform::Recording recording_;
     std::size_t next_ = 0;  // the first checkpoint not run yet
     int32_t checks_ = 0, failures_ = 0;
+    bool symbolsRead_ = false;
+    SymbolsStatus symbolsStatus_ = SymbolsStatus::Missing;
+    ScriptSymbols symbols_;
 };
 
 }  // namespace rv::player

@@ -10,11 +10,12 @@ constexpr std::string_view kSeparator = " = ";
 
 }  // namespace
 
-std::string DumpVariables(ScriptImage& image) {
+std::string DumpVariables(ScriptImage& image, const ScriptSymbols* symbols) {
     std::string dump;
     for (const VariablePiece& piece : SplitVariableArea(image.VariableWordsData(), image.VariableAreaWords())) {
         if (piece.kind != VariablePiece::Kind::Value) continue;
-        dump += "v" + std::to_string(piece.offset);
+        std::string name = symbols ? symbols->NameAt(piece.offset) : std::string();
+        dump += name.empty() ? "v" + std::to_string(piece.offset) : name;
         dump += kSeparator;
         dump += VariableValueText(piece);
         dump += '\n';

@@ -51,8 +51,7 @@ protected:
 TEST_F(ReplayRunTest, TheRecordedInputReachesTheGameInItsFramesTheSameEveryTime) {
     RunResult first = Replay(kPlay);
     EXPECT_EQ(first.sent, kPlaySent) << first.errors;
-    // frame, clicks, last
-    EXPECT_EQ(game_.Read("clicked.txt"), "v0 = 5\nv4 = 1\nv8 = \"50,60\"\n");
+    EXPECT_EQ(game_.Read("clicked.txt"), "frame = 5\nclicks = 1\nlast = \"50,60\"\n");
     const std::string dump = game_.Read("clicked.txt");
     RunResult second = Replay(kPlay);
     EXPECT_EQ(second.output, first.output);
@@ -68,34 +67,34 @@ TEST_F(ReplayRunTest, TheRunEndsAtTheRecordingsEnd) {
     // Or at the last checkpoint when that comes later.
     RunResult checkpoint = Replay("0 focus in\n8 key down A\n14 variables late\n");
     EXPECT_EQ(checkpoint.sent, (std::vector<std::string>{"9 key A"})) << checkpoint.errors;
-    EXPECT_NE(game_.Read("late.txt").find("v0 = 14\n"), std::string::npos);
+    EXPECT_NE(game_.Read("late.txt").find("frame = 14\n"), std::string::npos);
 }
 
 TEST_F(ReplayRunTest, ACheckComparesTheStoredVariablesAndReportsWhatDiffers) {
     const std::string play = std::string(kPlay) + "5 variables state match\n";
     const std::string out = game_.PathOf("out");
     // A stored dump may hold only the variables that matter.
-    game_.Write("state.txt", "# after the click\nv4 = 1\nv8 = \"50,60\"\n");
+    game_.Write("state.txt", "# after the click\nclicks = 1\nlast = \"50,60\"\n");
     RunResult passed = Replay(play, {"--check", "--out", out});
     EXPECT_EQ(passed.sent, kPlaySent);
     EXPECT_NE(passed.errors.find("replay: 1 checks, 0 failures"), std::string::npos) << passed.errors;
     EXPECT_FALSE(std::filesystem::exists(out + "/state.actual.txt"));
     EXPECT_TRUE(std::filesystem::exists(out + "/clicked.txt"));
 
-    game_.Write("state.txt", "v4 = 2\nv8 = \"50,60\"\nv99 = 0\n");
+    game_.Write("state.txt", "clicks = 2\nlast = \"50,60\"\nscore = 0\n");
     RunResult failed = Replay(play, {"--check", "--out", out}, 1);
     EXPECT_EQ(failed.sent, kPlaySent);
     EXPECT_NE(failed.errors.find("replay: frame 5 (line 13), variables state: the variables differ from state.txt: "
-                                 "v4 is 1, expected 2; no variable v99"),
+                                 "clicks is 1, expected 2; no variable score"),
               std::string::npos)
         << failed.errors;
     EXPECT_NE(failed.errors.find("replay: 1 checks, 1 failure\n"), std::string::npos) << failed.errors;
-    EXPECT_EQ(game_.Read("state.txt"), "v4 = 2\nv8 = \"50,60\"\nv99 = 0\n");
-    EXPECT_EQ(game_.Read("out/state.actual.txt"), "v0 = 5\nv4 = 1\nv8 = \"50,60\"\n");
+    EXPECT_EQ(game_.Read("state.txt"), "clicks = 2\nlast = \"50,60\"\nscore = 0\n");
+    EXPECT_EQ(game_.Read("out/state.actual.txt"), "frame = 5\nclicks = 1\nlast = \"50,60\"\n");
 
     // Without --check the match is not compared: the dump is written.
     RunResult plain = Replay(play);
-    EXPECT_EQ(game_.Read("state.txt"), "v0 = 5\nv4 = 1\nv8 = \"50,60\"\n");
+    EXPECT_EQ(game_.Read("state.txt"), "frame = 5\nclicks = 1\nlast = \"50,60\"\n");
     EXPECT_EQ(plain.errors.find("replay:"), std::string::npos) << plain.errors;
 }
 
@@ -115,6 +114,33 @@ TEST_F(ReplayRunTest, ACheckFailsWhenThePlayDivergesFromTheRecording) {
     EXPECT_NE(missing.errors.find("variables absent: no stored absent.txt to compare with"), std::string::npos)
         << missing.errors;
     EXPECT_TRUE(game_.Exists("absent.actual.txt"));
+}
+
+TEST_F(ReplayRunTest, VariablesAreNamedByTheCompilersSymbolsWhileTheyBelongToTheScript) {
+    GameFolder game;
+    game.AddEngine();
+    game.AddPlugin("Window.rvl");
+    game.Write("Sorce.src", "int a = 1;\nfloat f[2] = 0.5;\nstring s[2] = {\"x\", \"y\"};\nblock b;\n"
+                            "int z = 2;\nwait 1;\nend;\n");
+    RunTool(game, "Brontal", {}, 0);
+    game.Write("play.rvr", "0 variables all\n");
+    RunOptions options;
+    options.arguments = {"--replay", game.PathOf("play.rvr")};
+    game.Run(options);
+    // Blocks come out in hexadecimal without their trailing zeros.
+    EXPECT_EQ(game.Read("all.txt"),
+              "a = 1\nf[0] = 0.5\nf[1] = 0.5\ns[0] = \"x\"\ns[1] = \"y\"\nb = (zero)\nz = 2\n");
+    // A symbol file of another compile is not used.
+    const std::string symbols = game.Read("Sorce.sym");
+    game.Write("Sorce.src", "int a = 1;\nint y = 7;\nwait 1;\nend;\n");
+    RunTool(game, "Brontal", {}, 0);
+    game.Write("Sorce.sym", symbols);
+    RunResult stale = game.Run(options);
+    EXPECT_NE(stale.errors.find("replay: Sorce.sym was not written with this Sorce.rvs (compile again): the "
+                                "variables are named by number"),
+              std::string::npos)
+        << stale.errors;
+    EXPECT_EQ(game.Read("all.txt"), "v0 = 1\nv4 = 7\n");
 }
 
 TEST_F(ReplayRunTest, ADamagedRecordingEndsTheRunBeforeItStarts) {

@@ -297,7 +297,7 @@ TEST_F(XvfbTest, ARecordedPlayReplaysHeadlessToTheSameTexts) {
     RunResult first = game.Run(replay);
     EXPECT_EQ(first.sent, live.sent) << game.Read("play.rvr") << first.errors;
     const std::string dump = game.Read("last.txt");
-    EXPECT_NE(dump.find("v4 = 1\nv8 = \"50,60\"\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("clicks = 1\nlast = \"50,60\"\n"), std::string::npos) << dump;
     replay.arguments.push_back("--check");
     RunResult second = game.Run(replay);
     EXPECT_EQ(second.output, first.output);
