@@ -30,7 +30,11 @@ std::string FolderOf(const std::string& path) {
 
 void Report(const std::string& line) { std::fprintf(stderr, "replay: %s\n", line.c_str()); }
 
-std::string FrameText(const platform::Checkpoint& point) { return "frame " + std::to_string(point.frame); }
+// "frame 120 (line 7), variables state: ", to begin a line of the report.
+std::string Describe(const platform::Checkpoint& point) {
+    return "frame " + std::to_string(point.frame) + " (line " + std::to_string(point.line) + "), " +
+           (point.kind == platform::CheckpointKind::Screen ? "screen " : "variables ") + point.name + ": ";
+}
 
 // What a stored dump says that the actual one does not, line by line.
 std::string DumpDifferences(const std::string& stored, const std::string& actual) {
@@ -80,6 +84,7 @@ bool Replay::AtFrameEnd(int32_t frame, ScriptImage& image) {
     for (; next_ < recording_.checkpoints.size() && recording_.checkpoints[next_].frame <= frame; ++next_) {
         const platform::Checkpoint& point = recording_.checkpoints[next_];
         if (point.kind == platform::CheckpointKind::Variables) Variables(point, image);
+        else Screen(point);
     }
     return frame >= recording_.EndFrame();
 }
@@ -106,6 +111,17 @@ void Replay::Variables(const platform::Checkpoint& point, ScriptImage& image) {
 }
 
 // Failures are counted in every replay; only a check fails by them.
+void Replay::Screen(const platform::Checkpoint& point) {
+    // The screen is the graphics plug-in's back buffer, which this game lacks.
+    const std::string what = "no screen to save: the game has no graphics plug-in";
+    if (settings_.check && point.match) {
+        ++checks_;
+        Fail(point, what);
+    } else {
+        Report(Describe(point) + what);
+    }
+}
+
 const ScriptSymbols* Replay::Symbols() {
     if (!symbolsRead_) {
         symbolsRead_ = true;
@@ -129,8 +145,7 @@ bool Replay::WriteOutput(const std::string& file, const std::string& bytes) {
 
 void Replay::Fail(const platform::Checkpoint& point, const std::string& what) {
     ++failures_;
-    Report(FrameText(point) + " (line " + std::to_string(point.line) + "), " +
-           (point.kind == platform::CheckpointKind::Screen ? "screen " : "variables ") + point.name + ": " + what);
+    Report(Describe(point) + what);
 }
 
 int32_t Replay::Finish(int32_t frame) {

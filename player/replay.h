@@ -47,6 +47,7 @@ public:
 
 private:
     void Variables(const platform::Checkpoint& point, ScriptImage& image);
+    void Screen(const platform::Checkpoint& point);
     // The compiler's names for the variables, read at the first dump; null
     // when there are none for this script.
     const ScriptSymbols* Symbols();

@@ -116,6 +116,19 @@ TEST_F(ReplayRunTest, ACheckFailsWhenThePlayDivergesFromTheRecording) {
     EXPECT_TRUE(game_.Exists("absent.actual.txt"));
 }
 
+TEST_F(ReplayRunTest, AScreenWithoutTheGraphicsPlugInIsReportedAndFailsItsCheck) {
+    const std::string play = "0 focus in\n2 screen title\n3 screen menu match 2\n4 end\n";
+    RunResult plain = Replay(play);
+    EXPECT_NE(plain.errors.find("replay: frame 2 (line 2), screen title: no screen to save: the game has no "
+                                "graphics plug-in"),
+              std::string::npos)
+        << plain.errors;
+    RunResult checked = Replay(play, {"--check"}, 1);
+    EXPECT_NE(checked.errors.find("replay: frame 3 (line 3), screen menu: no screen to save"), std::string::npos)
+        << checked.errors;
+    EXPECT_NE(checked.errors.find("replay: 1 checks, 1 failure"), std::string::npos) << checked.errors;
+}
+
 TEST_F(ReplayRunTest, VariablesAreNamedByTheCompilersSymbolsWhileTheyBelongToTheScript) {
     GameFolder game;
     game.AddEngine();
