@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "platform/settings.h"
+
 namespace rv::platform {
 
 std::string ProgramFolder() {
@@ -22,14 +24,14 @@ namespace {
 
 // Settings that name a file or folder, which a user gives from where the
 // program was started.
-constexpr const char* kFileSettings[] = {"RV_RECORD", "RV_REPLAY", "RV_REPLAY_OUT"};
+constexpr const char* kFileSettings[] = {kRecordSetting, kReplaySetting, kReplayOutSetting};
 
 void AnchorFileSettings() {
     char folder[PATH_MAX];
     if (!getcwd(folder, sizeof folder)) return;
     for (const char* name : kFileSettings) {
-        const char* value = getenv(name);
-        if (!value || !*value || *value == '/') continue;
+        const char* value = Setting(name);
+        if (!value || *value == '/') continue;
         std::string absolute = std::string(folder) + "/" + value;
         setenv(name, absolute.c_str(), 1);
     }

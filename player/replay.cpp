@@ -1,13 +1,13 @@
 #include "player/replay.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "contract/exports.h"
 #include "platform/files.h"
 #include "platform/message.h"
+#include "platform/settings.h"
 #include "player/variable_dump.h"
 
 namespace rv::player {
@@ -16,11 +16,6 @@ namespace {
 
 // Differences listed for one dump; the rest are counted.
 constexpr int kListedDifferences = 10;
-
-const char* Setting(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : nullptr;
-}
 
 std::string FolderOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
@@ -56,13 +51,13 @@ std::string DumpDifferences(const std::string& stored, const std::string& actual
 }  // namespace
 
 std::optional<ReplaySettings> ReplaySettingsFromEnvironment() {
-    const char* recording = Setting("RV_REPLAY");
+    const char* recording = platform::Setting(platform::kReplaySetting);
     if (!recording) return std::nullopt;
     ReplaySettings settings;
     settings.recording = recording;
-    const char* output = Setting("RV_REPLAY_OUT");
+    const char* output = platform::Setting(platform::kReplayOutSetting);
     settings.output = output ? output : FolderOf(settings.recording);
-    const char* check = Setting("RV_REPLAY_CHECK");
+    const char* check = platform::Setting(platform::kReplayCheckSetting);
     settings.check = check && std::string(check) == "1";
     return settings;
 }

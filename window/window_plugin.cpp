@@ -3,8 +3,7 @@
 #include "contract/exports.h"
 #include "contract/host_services.h"
 #include "contract/tables.h"
-#include <cstdlib>
-
+#include "platform/settings.h"
 #include "window/arguments.h"
 #include "window/input_recorder.h"
 #include "window/log_box.h"
@@ -65,17 +64,12 @@ struct UnloadGuard {
     }
 } unloadGuard;
 
-const char* Setting(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value ? value : nullptr;
-}
-
 // A new run: its recording starts, its replay is read.
 void StartRun(HostServices* host) {
     moduleState.host = host;
-    if (const char* path = Setting("RV_RECORD")) recorder.Open(path);
+    if (const char* path = platform::Setting(platform::kRecordSetting)) recorder.Open(path);
     else recorder.Close();
-    if (const char* path = Setting("RV_REPLAY")) feeder.Load(path);
+    if (const char* path = platform::Setting(platform::kReplaySetting)) feeder.Load(path);
     else feeder.Clear();
 }
 

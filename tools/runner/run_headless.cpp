@@ -20,6 +20,7 @@
 #include "contract/exports.h"
 #include "platform/folders.h"
 #include "platform/library.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -55,9 +56,9 @@ bool SetUpReplay(int argc, char** argv) {
     }
     if (argc == 1) return true;
     if (recording.empty()) return false;
-    setenv("RV_REPLAY", recording.c_str(), 1);
-    if (!output.empty()) setenv("RV_REPLAY_OUT", output.c_str(), 1);
-    if (check) setenv("RV_REPLAY_CHECK", "1", 1);
+    setenv(rv::platform::kReplaySetting, recording.c_str(), 1);
+    if (!output.empty()) setenv(rv::platform::kReplayOutSetting, output.c_str(), 1);
+    if (check) setenv(rv::platform::kReplayCheckSetting, "1", 1);
     setenv("RV_VIRTUAL_CLOCK", "1", 1);
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
