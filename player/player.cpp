@@ -83,7 +83,7 @@ void Player::MainLoop() {
         }
         RunScriptSlice();
         // A replay's checkpoints see the frame as its script slice left it.
-        if (replay_ && replay_->AtFrameEnd(frame_, *image_)) state_.quit = true;
+        if (replay_ && replay_->AtFrameEnd(frame_, *image_, *this)) state_.quit = true;
         if (state_.quit) return;
         if (state_.waitCount > 0) --state_.waitCount;
         PaceFrame(framePeriod_, &fps_, &drawSkipped_, *this);
@@ -121,6 +121,9 @@ bool Player::PumpWaiting(uint32_t ms) {
     window->WaitMessage(int32_t(std::min<uint32_t>(ms, INT32_MAX)));
     return true;
 }
+
+// No plug-in of this build publishes the screen it presents.
+bool Player::ReadScreen(platform::ArgbPicture*) { return false; }
 
 void Player::ShutDown() {
     tasks_.Clear();

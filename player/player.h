@@ -25,7 +25,7 @@ class WindowService;
 
 namespace rv::player {
 
-class Player final : public HostServices, public MachineHost, private FramePump {
+class Player final : public HostServices, public MachineHost, private FramePump, private ScreenSource {
 public:
     // `callback` receives every String the script sends; may be null.
     Player(void* instance, TextCallback callback);
@@ -71,6 +71,7 @@ private:
     WindowService* Window() const;
     bool Pump() override;
     bool PumpWaiting(uint32_t ms) override;
+    bool ReadScreen(platform::ArgbPicture* screen) override;
 
     void* instance_;
     TextCallback callback_;

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/settings.h"
+#include "player/screen_compare.h"
 #include "player/variable_dump.h"
 
 namespace rv::player {
@@ -75,11 +76,11 @@ bool Replay::Load() {
     return true;
 }
 
-bool Replay::AtFrameEnd(int32_t frame, ScriptImage& image) {
+bool Replay::AtFrameEnd(int32_t frame, ScriptImage& image, ScreenSource& screens) {
     for (; next_ < recording_.checkpoints.size() && recording_.checkpoints[next_].frame <= frame; ++next_) {
         const platform::Checkpoint& point = recording_.checkpoints[next_];
         if (point.kind == platform::CheckpointKind::Variables) Variables(point, image);
-        else Screen(point);
+        else Screen(point, screens);
     }
     return frame >= recording_.EndFrame();
 }
@@ -95,26 +96,55 @@ void Replay::Variables(const platform::Checkpoint& point, ScriptImage& image) {
     std::vector<uint8_t> bytes;
     if (!platform::ReadWholeFile(folder_ + "/" + file, &bytes)) {
         WriteOutput(point.name + ".actual.txt", dump);
-        Fail(point, "no stored " + file + " to compare with (this replay's is " + point.name + ".actual.txt)");
+        Fail(point, "no stored " + file + " to compare with (this replay's is " + OutputPath(point.name + ".actual.txt") +
+                        ")");
         return;
     }
     const std::string differences = DumpDifferences(std::string(bytes.begin(), bytes.end()), dump);
     if (differences.empty()) return;
     WriteOutput(point.name + ".actual.txt", dump);
-    Fail(point, "the variables differ from " + file + ": " + differences + " (all of them: " + point.name +
-                    ".actual.txt)");
+    Fail(point, "the variables differ from " + file + ": " + differences + " (all of them: " +
+                    OutputPath(point.name + ".actual.txt") + ")");
 }
 
 // Failures are counted in every replay; only a check fails by them.
-void Replay::Screen(const platform::Checkpoint& point) {
-    // The screen is the graphics plug-in's back buffer, which this game lacks.
-    const std::string what = "no screen to save: the game has no graphics plug-in";
-    if (settings_.check && point.match) {
-        ++checks_;
-        Fail(point, what);
-    } else {
-        Report(Describe(point) + what);
+void Replay::Screen(const platform::Checkpoint& point, ScreenSource& screens) {
+    const bool check = settings_.check && point.match;
+    if (check) ++checks_;
+    platform::ArgbPicture screen;
+    if (!screens.ReadScreen(&screen)) {
+        const std::string what = "no screen to save: the game has no graphics plug-in";
+        if (check) Fail(point, what);
+        else Report(Describe(point) + what);
+        return;
     }
+    const std::string file = point.name + ".png", actual = point.name + ".actual.png";
+    if (!check) {
+        WriteOutput(file, screen);
+        return;
+    }
+    platform::ArgbPicture stored;
+    if (!platform::ReadPicture(folder_ + "/" + file, &stored)) {
+        WriteOutput(actual, screen);
+        Fail(point, "no stored " + file + " to compare with (this replay's is " + OutputPath(actual) + ")");
+        return;
+    }
+    if (stored.width != screen.width || stored.height != screen.height) {
+        WriteOutput(actual, screen);
+        Fail(point, "the stored " + file + " is " + std::to_string(stored.width) + " x " +
+                        std::to_string(stored.height) + ", the screen " + std::to_string(screen.width) + " x " +
+                        std::to_string(screen.height) + " (" + OutputPath(actual) + ")");
+        return;
+    }
+    platform::ArgbPicture difference;
+    const int64_t count = CountDifferentPixels(stored, screen, point.tolerance, &difference);
+    if (count == 0) return;
+    const std::string diff = point.name + ".diff.png";
+    WriteOutput(actual, screen);
+    WriteOutput(diff, difference);
+    Fail(point, std::to_string(count) + " of " + std::to_string(stored.pixels.size()) + " pixels differ from " +
+                    file + " by more than " + std::to_string(point.tolerance) + " (" + OutputPath(actual) +
+                    ", the difference in red: " + OutputPath(diff) + ")");
 }
 
 const ScriptSymbols* Replay::Symbols() {
@@ -129,11 +159,18 @@ const ScriptSymbols* Replay::Symbols() {
 }
 
 bool Replay::WriteOutput(const std::string& file, const std::string& bytes) {
-    const std::string path = settings_.output + "/" + file;
+    const std::string path = OutputPath(file);
     platform::ReplacingFileWriter out(path);
     out.Write(bytes.data(), bytes.size());
     if (out.Commit()) return true;
     Report("cannot write " + path);
+    ++failures_;
+    return false;
+}
+
+bool Replay::WriteOutput(const std::string& file, const platform::ArgbPicture& picture) {
+    if (platform::WritePng(OutputPath(file), picture)) return true;
+    Report("cannot write " + OutputPath(file));
     ++failures_;
     return false;
 }

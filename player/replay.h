@@ -3,12 +3,13 @@
 // and the run's end at the recording's end frame.
 //
 // Every checkpoint writes its file (NAME.txt for variables, named as the
-// compiler's symbol file names them) into the output
+// compiler's symbol file names them; NAME.png for a screen) into the output
 // folder, the recording's own by default. In a check (RV_REPLAY_CHECK=1) a
 // checkpoint marked match is compared instead with the stored file of its
 // name beside the recording, which is never written over; when they differ
-// the checkpoint's file is written as NAME.actual.txt into the output folder
-// and the difference is reported on stderr. A check also fails when a
+// the checkpoint's file is written as NAME.actual.txt (NAME.actual.png, with
+// NAME.diff.png showing the pixels that differ) into the output folder and
+// the difference is reported on stderr. A check also fails when a
 // checkpoint is never reached or the run ends before the recording does.
 #pragma once
 
@@ -16,11 +17,22 @@
 #include <optional>
 #include <string>
 
+#include "platform/png_file.h"
 #include "platform/recording.h"
 #include "player/script_image.h"
 #include "player/script_symbols.h"
 
 namespace rv::player {
+
+// Where a replay takes its screens from: the last frame presented.
+class ScreenSource {
+public:
+    // False when the game has no screen (no graphics plug-in or no device).
+    virtual bool ReadScreen(platform::ArgbPicture* screen) = 0;
+
+protected:
+    ~ScreenSource() = default;
+};
 
 struct ReplaySettings {
     std::string recording;  // RV_REPLAY
@@ -40,19 +52,22 @@ public:
     bool Load();
     // After frame `frame`'s script slice: runs its checkpoints; true when the
     // run ends with this frame.
-    bool AtFrameEnd(int32_t frame, ScriptImage& image);
+    bool AtFrameEnd(int32_t frame, ScriptImage& image, ScreenSource& screens);
     // The run ended in frame `frame`: reports what was not reached and the
     // checks' count; the run's outcome (an export 4 result).
     int32_t Finish(int32_t frame);
 
 private:
     void Variables(const platform::Checkpoint& point, ScriptImage& image);
-    void Screen(const platform::Checkpoint& point);
+    void Screen(const platform::Checkpoint& point, ScreenSource& screens);
     // The compiler's names for the variables, read at the first dump; null
     // when there are none for this script.
     const ScriptSymbols* Symbols();
-    // Writes `bytes` as `file` of the output folder; false, reported, on failure.
+    // Writes `bytes` (or the picture) as `file` of the output folder; false,
+    // reported, on failure.
     bool WriteOutput(const std::string& file, const std::string& bytes);
+    bool WriteOutput(const std::string& file, const platform::ArgbPicture& picture);
+    std::string OutputPath(const std::string& file) const { return settings_.output + "/" + file; }
     void Fail(const platform::Checkpoint& point, const std::string& what);
 
     ReplaySettings settings_;
