@@ -165,7 +165,28 @@ protected:
         return {};
     }
 
-        // Ends the script's waiting loop after about 30 s of frames, so that a run
+    // Gives the game window the keyboard and puts the cursor on (x, y) in it;
+    // false when the window did not appear.
+    bool FocusAndPoint(int x, int y) {
+        std::string id = FindGameWindow();
+        if (id.empty()) return false;
+        Xdotool({"windowfocus", "--sync", id});
+        Xdotool({"mousemove", "--window", id, std::to_string(x), std::to_string(y)});
+        std::this_thread::sleep_for(200ms);
+        return true;
+    }
+
+    // Presses each key, held long enough to be seen by a frame's sample.
+    void PressKeys(std::initializer_list<const char*> keys) {
+        for (const char* key : keys) {
+            Xdotool({"keydown", key});
+            std::this_thread::sleep_for(200ms);
+            Xdotool({"keyup", key});
+            std::this_thread::sleep_for(300ms);
+        }
+    }
+
+    // Ends the script's waiting loop after about 30 s of frames, so that a run
     // whose window never appears ends on its own.
     static void FrameLimit(ScriptBuilder& s, const script::Variable& frames) {
         s.AddTo(ScriptBuilder::Var(frames), script::Int(1));
@@ -232,19 +253,10 @@ TEST_F(XvfbTest, ClicksAndKeysReachTheScript) {
     // The user: click into the window, then press A and Return, each held
     // long enough to be seen by a frame's sample.
     std::thread user([&] {
-        std::string id = FindGameWindow();
-        if (id.empty()) return;
-        Xdotool({"windowfocus", "--sync", id});
-        Xdotool({"mousemove", "--window", id, "50", "60"});
-        std::this_thread::sleep_for(200ms);
+        if (!FocusAndPoint(50, 60)) return;
         Xdotool({"click", "1"});
         std::this_thread::sleep_for(300ms);
-        for (const char* key : {"a", "Return"}) {
-            Xdotool({"keydown", key});
-            std::this_thread::sleep_for(200ms);
-            Xdotool({"keyup", key});
-            std::this_thread::sleep_for(300ms);
-        }
+        PressKeys({"a", "Return"});
     });
     RunResult result = RunOnDisplay(game);
     user.join();
@@ -260,21 +272,12 @@ TEST_F(XvfbTest, ARecordedPlayReplaysHeadlessToTheSameTexts) {
     GameFolder game;
     PrepareInputEcho(game);
     std::thread user([&] {
-        std::string id = FindGameWindow();
-        if (id.empty()) return;
-        Xdotool({"windowfocus", "--sync", id});
-        Xdotool({"mousemove", "--window", id, "50", "60"});
-        std::this_thread::sleep_for(200ms);
+        if (!FocusAndPoint(50, 60)) return;
         for (const char* button : {"1", "5", "3"}) {  // left, the wheel towards the user, right
             Xdotool({"click", button});
             std::this_thread::sleep_for(300ms);
         }
-        for (const char* key : {"a", "Return"}) {
-            Xdotool({"keydown", key});
-            std::this_thread::sleep_for(200ms);
-            Xdotool({"keyup", key});
-            std::this_thread::sleep_for(300ms);
-        }
+        PressKeys({"a", "Return"});
     });
     RunOptions options = DisplayOptions();
     options.environment["RV_RECORD"] = game.PathOf("play.rvr");
