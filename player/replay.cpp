@@ -193,7 +193,7 @@ int32_t Replay::Finish(int32_t frame) {
         Fail(point, "not reached");
     }
     if (settings_.check)
-        Report(std::to_string(checks_) + " checks, " + std::to_string(failures_) +
+        Report(std::to_string(checks_) + (checks_ == 1 ? " check, " : " checks, ") + std::to_string(failures_) +
                (failures_ == 1 ? " failure" : " failures"));
     return settings_.check && failures_ > 0 ? kRunCheckFailed : kRunPassed;
 }

@@ -87,7 +87,7 @@ TEST_F(ReplayTest, AScreenMatchesItsStoredPictureWithinTheTolerance) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(Replay("2 screen title match 3\n5 end\n", true), kRunPassed);
     std::string passed = testing::internal::GetCapturedStderr();
-    EXPECT_NE(passed.find("replay: 1 checks, 0 failures"), std::string::npos) << passed;
+    EXPECT_NE(passed.find("replay: 1 check, 0 failures"), std::string::npos) << passed;
     EXPECT_FALSE(fs::exists(folder_ / "out/title.actual.png"));
 
     screen_.picture.pixels[0] = 0xFF102034;

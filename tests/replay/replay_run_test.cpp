@@ -77,7 +77,7 @@ TEST_F(ReplayRunTest, ACheckComparesTheStoredVariablesAndReportsWhatDiffers) {
     game_.Write("state.txt", "# after the click\nclicks = 1\nlast = \"50,60\"\n");
     RunResult passed = Replay(play, {"--check", "--out", out});
     EXPECT_EQ(passed.sent, kPlaySent);
-    EXPECT_NE(passed.errors.find("replay: 1 checks, 0 failures"), std::string::npos) << passed.errors;
+    EXPECT_NE(passed.errors.find("replay: 1 check, 0 failures"), std::string::npos) << passed.errors;
     EXPECT_FALSE(std::filesystem::exists(out + "/state.actual.txt"));
     EXPECT_TRUE(std::filesystem::exists(out + "/clicked.txt"));
 
@@ -88,7 +88,7 @@ TEST_F(ReplayRunTest, ACheckComparesTheStoredVariablesAndReportsWhatDiffers) {
                                  "clicks is 1, expected 2; no variable score"),
               std::string::npos)
         << failed.errors;
-    EXPECT_NE(failed.errors.find("replay: 1 checks, 1 failure\n"), std::string::npos) << failed.errors;
+    EXPECT_NE(failed.errors.find("replay: 1 check, 1 failure\n"), std::string::npos) << failed.errors;
     EXPECT_EQ(game_.Read("state.txt"), "clicks = 2\nlast = \"50,60\"\nscore = 0\n");
     EXPECT_EQ(game_.Read("out/state.actual.txt"), "frame = 5\nclicks = 1\nlast = \"50,60\"\n");
 
@@ -108,7 +108,7 @@ TEST_F(ReplayRunTest, ACheckFailsWhenThePlayDivergesFromTheRecording) {
               std::string::npos)
         << r.errors;
     EXPECT_NE(r.errors.find("replay: frame 30 (line 4), variables never: not reached"), std::string::npos) << r.errors;
-    EXPECT_NE(r.errors.find("replay: 1 checks, 2 failures"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("replay: 1 check, 2 failures"), std::string::npos) << r.errors;
     // A stored dump that is not there fails its check.
     RunResult missing = Replay("0 focus in\n2 variables absent match\n", {"--check"}, 1);
     EXPECT_NE(missing.errors.find("variables absent: no stored absent.txt to compare with"), std::string::npos)
@@ -126,7 +126,7 @@ TEST_F(ReplayRunTest, AScreenWithoutTheGraphicsPlugInIsReportedAndFailsItsCheck)
     RunResult checked = Replay(play, {"--check"}, 1);
     EXPECT_NE(checked.errors.find("replay: frame 3 (line 3), screen menu: no screen to save"), std::string::npos)
         << checked.errors;
-    EXPECT_NE(checked.errors.find("replay: 1 checks, 1 failure"), std::string::npos) << checked.errors;
+    EXPECT_NE(checked.errors.find("replay: 1 check, 1 failure"), std::string::npos) << checked.errors;
 }
 
 TEST_F(ReplayRunTest, VariablesAreNamedByTheCompilersSymbolsWhileTheyBelongToTheScript) {

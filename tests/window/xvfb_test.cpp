@@ -304,7 +304,7 @@ TEST_F(XvfbTest, ARecordedPlayReplaysHeadlessToTheSameTexts) {
     replay.arguments.push_back("--check");
     RunResult second = game.Run(replay);
     EXPECT_EQ(second.output, first.output);
-    EXPECT_NE(second.errors.find("replay: 1 checks, 0 failures"), std::string::npos) << second.errors;
+    EXPECT_NE(second.errors.find("replay: 1 check, 0 failures"), std::string::npos) << second.errors;
     EXPECT_EQ(game.Read("last.txt"), dump);
 }
 
