@@ -107,7 +107,6 @@ void Replay::Variables(const platform::Checkpoint& point, ScriptImage& image) {
                     OutputPath(point.name + ".actual.txt") + ")");
 }
 
-// Failures are counted in every replay; only a check fails by them.
 void Replay::Screen(const platform::Checkpoint& point, ScreenSource& screens) {
     const bool check = settings_.check && point.match;
     if (check) ++checks_;
@@ -180,6 +179,7 @@ void Replay::Fail(const platform::Checkpoint& point, const std::string& what) {
     Report(Describe(point) + what);
 }
 
+// Failures are counted in every replay; only a check fails by them.
 int32_t Replay::Finish(int32_t frame) {
     const int32_t end = recording_.EndFrame();
     if (frame < end) {
