@@ -15,6 +15,8 @@
 //   1   int32_t Develop(void* instance)                development dialog, 1 on quit
 //   2   void    Run(void* instance)
 //   3   void    RunWithCallback(void* instance, TextCallback)
+//   4   int32_t RunChecked(void* instance, TextCallback)  as 3; answers the run's
+//                                                      outcome (RunOutcome)
 // Manager export (Hubrel.rvl):
 //   1   PluginLoader* GetLoader()
 //
@@ -48,6 +50,11 @@ using TextCallback = void (*)(const char* text);
 using DevelopExport = int32_t (*)(void* instance);
 using RunExport = void (*)(void* instance);
 using RunWithCallbackExport = void (*)(void* instance, TextCallback callback);
+using RunCheckedExport = int32_t (*)(void* instance, TextCallback callback);
+
+// What player export 4 answers: a run that replays a recording passes, fails
+// one of its checks, or cannot replay it. A run without a replay passes.
+enum RunOutcome : int32_t { kRunPassed = 0, kRunCheckFailed = 1, kRunReplayUnusable = 2 };
 
 using GetLoaderExport = PluginLoader* (*)();
 

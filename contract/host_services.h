@@ -60,6 +60,10 @@ public:
     //    nothing was read), from one lookup of the name. The buffer may be
     //    longer than the data; the bytes behind it are zero.
     virtual void* ReadResourceSized(const char* name, void** buffer, uint32_t* size) = 0;
+    // 20. The number of the frame running: 0 in the run's first frame, one
+    //    more after each frame's pacing (so events pumped while a frame paces
+    //    carry that frame's number).
+    virtual int32_t GetFrameNumber() = 0;
 
 protected:
     ~HostServices() = default;

@@ -1,7 +1,10 @@
 #include "platform/folders.h"
 
 #include <limits.h>
+#include <stdlib.h>
 #include <unistd.h>
+
+#include "platform/settings.h"
 
 namespace rv::platform {
 
@@ -17,6 +20,28 @@ std::string ProgramFolder() {
     return folder;
 }
 
-bool EnterProgramFolder() { return chdir(ProgramFolder().c_str()) == 0; }
+namespace {
+
+// Settings that name a file or folder, which a user gives from where the
+// program was started.
+constexpr const char* kFileSettings[] = {kRecordSetting, kReplaySetting, kReplayOutSetting};
+
+void AnchorFileSettings() {
+    char folder[PATH_MAX];
+    if (!getcwd(folder, sizeof folder)) return;
+    for (const char* name : kFileSettings) {
+        const char* value = Setting(name);
+        if (!value || *value == '/') continue;
+        std::string absolute = std::string(folder) + "/" + value;
+        setenv(name, absolute.c_str(), 1);
+    }
+}
+
+}  // namespace
+
+bool EnterProgramFolder() {
+    AnchorFileSettings();
+    return chdir(ProgramFolder().c_str()) == 0;
+}
 
 }  // namespace rv::platform

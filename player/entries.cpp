@@ -1,5 +1,5 @@
 // Tavoro.rvl's exports: 1 the development entry, 2 a plain run, 3 a run whose
-// sent texts reach a callback. Every entry first makes the program's folder
+// sent texts reach a callback, 4 the same answering its outcome. Every entry first makes the program's folder
 // the working folder. No exception leaves an export.
 #include "contract/exports.h"
 #include "platform/folders.h"
@@ -18,12 +18,13 @@ void Enter(void* instance) {
     instanceHandle = instance;
 }
 
-void RunOnce(rv::TextCallback callback) {
+int32_t RunOnce(rv::TextCallback callback) {
     try {
         rv::player::Player player(instanceHandle, callback);
-        player.Run();
+        return player.Run();
     } catch (...) {
         // A run that cannot go on ends; nothing may cross the export.
+        return rv::kRunReplayUnusable;
     }
 }
 
@@ -53,4 +54,9 @@ RVL_EXPORT(void, 2)(void* instance) {
 RVL_EXPORT(void, 3)(void* instance, rv::TextCallback callback) {
     Enter(instance);
     RunOnce(callback);
+}
+
+RVL_EXPORT(int32_t, 4)(void* instance, rv::TextCallback callback) {
+    Enter(instance);
+    return RunOnce(callback);
 }

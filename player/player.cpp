@@ -14,9 +14,11 @@ Player::Player(void* instance, TextCallback callback)
 
 Player::~Player() = default;
 
-void Player::Run() {
+int32_t Player::Run() {
     if (StartUp()) MainLoop();
+    if (replay_) outcome_ = replay_->Finish(frame_);
     ShutDown();
+    return outcome_;
 }
 
 // Start-up stops silently at the first missing piece; the quit flag then stays
@@ -27,6 +29,18 @@ bool Player::StartUp() {
     state_.waitCount = 0;
     fps_ = 0;
     framePeriod_ = 50;
+    frame_ = 0;
+    replay_.reset();
+    outcome_ = kRunPassed;
+    // A recording that cannot be replayed stops the run before anything starts.
+    if (auto settings = ReplaySettingsFromEnvironment()) {
+        auto replay = std::make_unique<Replay>(std::move(*settings));
+        if (!replay->Load()) {
+            outcome_ = kRunReplayUnusable;
+            return false;
+        }
+        replay_ = std::move(replay);
+    }
 
     managerLibrary_ = platform::LoadLibrary("Hubrel.rvl");
     if (!managerLibrary_) return false;
@@ -46,7 +60,7 @@ bool Player::StartUp() {
         windowWaits_ = count && count() >= 21;
     }
 
-    if (LoadScriptImage("Sorce.rvs", &image_) != LoadStatus::Loaded) {
+    if (LoadScriptImage(kScriptFile, &image_) != LoadStatus::Loaded) {
         image_.reset();
         return false;
     }
@@ -68,9 +82,12 @@ void Player::MainLoop() {
             }
         }
         RunScriptSlice();
+        // A replay's checkpoints see the frame as its script slice left it.
+        if (replay_ && replay_->AtFrameEnd(frame_, *image_, *this)) state_.quit = true;
         if (state_.quit) return;
         if (state_.waitCount > 0) --state_.waitCount;
         PaceFrame(framePeriod_, &fps_, &drawSkipped_, *this);
+        ++frame_;
     }
 }
 
@@ -104,6 +121,9 @@ bool Player::PumpWaiting(uint32_t ms) {
     window->WaitMessage(int32_t(std::min<uint32_t>(ms, INT32_MAX)));
     return true;
 }
+
+// No plug-in of this build publishes the screen it presents.
+bool Player::ReadScreen(platform::ArgbPicture*) { return false; }
 
 void Player::ShutDown() {
     tasks_.Clear();
@@ -168,6 +188,7 @@ void Player::SetWaitFrames(int32_t frames) { state_.waitCount = frames; }
 
 void Player::LoadVariables(const char* file) { RunStateStatement(27, file); }
 void Player::SaveVariables(const char* file) { RunStateStatement(26, file); }
+int32_t Player::GetFrameNumber() { return frame_; }
 
 void Player::RunCallSequence(int32_t first, Value* result) { objects_.RunCallSequence(first, result); }
 

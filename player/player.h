@@ -15,6 +15,7 @@
 #include "player/machine_host.h"
 #include "player/object_binding.h"
 #include "player/pacing.h"
+#include "player/replay.h"
 #include "player/resource_store.h"
 #include "player/script_image.h"
 
@@ -24,7 +25,7 @@ class WindowService;
 
 namespace rv::player {
 
-class Player final : public HostServices, public MachineHost, private FramePump {
+class Player final : public HostServices, public MachineHost, private FramePump, private ScreenSource {
 public:
     // `callback` receives every String the script sends; may be null.
     Player(void* instance, TextCallback callback);
@@ -32,8 +33,8 @@ public:
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
-    // Start-up, main loop and shutdown of one run.
-    void Run();
+    // Start-up, main loop and shutdown of one run; its outcome (RunOutcome).
+    int32_t Run();
 
     // HostServices, in their binding order.
     void RequestQuit() override;
@@ -55,6 +56,7 @@ public:
     void LoadVariables(const char* file) override;
     void SaveVariables(const char* file) override;
     void* ReadResourceSized(const char* name, void** buffer, uint32_t* size) override;
+    int32_t GetFrameNumber() override;
 
     // MachineHost.
     void RunCallSequence(int32_t first, Value* result) override;
@@ -69,6 +71,7 @@ private:
     WindowService* Window() const;
     bool Pump() override;
     bool PumpWaiting(uint32_t ms) override;
+    bool ReadScreen(platform::ArgbPicture* screen) override;
 
     void* instance_;
     TextCallback callback_;
@@ -76,6 +79,7 @@ private:
     int32_t framePeriod_ = 50;
     int32_t fps_ = 0;
     bool drawSkipped_ = false;  // the first frame of a run draws
+    int32_t frame_ = 0;         // the frame running, from 0
 
     void* managerLibrary_ = nullptr;
     PluginLoader* loader_ = nullptr;
@@ -87,6 +91,8 @@ private:
     std::unique_ptr<ScriptImage> image_;
     Machine machine_;
     ObjectBinding objects_;
+    std::unique_ptr<Replay> replay_;  // while the run replays a recording
+    int32_t outcome_ = kRunPassed;
 };
 
 }  // namespace rv::player

@@ -34,6 +34,9 @@ struct Record {
 };
 static_assert(sizeof(Record) == 24, "records are 24 bytes");
 
+// The compiled script of a game, in its folder.
+inline constexpr const char* kScriptFile = "Sorce.rvs";
+
 enum class LoadStatus { Loaded, Missing, Damaged };
 
 class ScriptImage {

@@ -12,11 +12,14 @@
 #include "platform/pin_library.h"
 #include "platform/text.h"
 #include "window/arguments.h"
+#include "window/input_events.h"
+#include "window/input_recorder.h"
 #include "window/key_names.h"
 #include "window/log_window.h"
 #include "window/method_ids.h"
 #include "window/module_state.h"
 #include "window/renderer_link.h"
+#include "window/replay_feeder.h"
 
 namespace rv::window {
 
@@ -220,8 +223,13 @@ void MainWindow::PumpStep(int32_t waitMs) {
             if (waitMs > 0) platform::Sleep(uint32_t(waitMs));
             return;
         }
+        if (Feeder().IsReplaying() && FeedRecordedEvents()) return;
         SDL_Event event;
         if (!(waitMs > 0 ? SDL_WaitEventTimeout(&event, waitMs) : SDL_PollEvent(&event))) return;
+        if (Feeder().IsReplaying() && IsUserInput(event, Log().WindowId())) {
+            DiscardEvent(event);
+            return;
+        }
         HandleEvent(event);
         if (event.type == SDL_MOUSEMOTION) TakeQueuedMotion();
     } catch (...) {
@@ -245,6 +253,14 @@ void MainWindow::TakeQueuedMotion() {
     }
 }
 
+bool MainWindow::FeedRecordedEvents() {
+    // The frame's recorded events all come in this step, in their order, in
+    // place of the user's input, which the replay ignores.
+    const uint32_t windowId = window_ ? SDL_GetWindowID(window_) : 0;
+    auto handle = [&](const platform::RecordedInput& input) { HandleEvent(SdlEventOf(input, windowId)); };
+    return Feeder().Feed(FrameNumber(), handle) > 0;
+}
+
 bool MainWindow::IsLogWindow(uint32_t windowId) const {
     uint32_t log = Log().WindowId();
     return log != 0 && windowId == log;
@@ -258,6 +274,7 @@ void MainWindow::Press(uint8_t* history) {
 }
 
 void MainWindow::HandleEvent(const SDL_Event& event) {
+    if (Recorder().IsOpen()) Recorder().Record(event, Log().WindowId(), FrameNumber());
     switch (event.type) {
         case SDL_QUIT: RequestQuit(); break;
         case SDL_WINDOWEVENT:

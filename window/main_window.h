@@ -60,8 +60,13 @@ public:
 private:
     // One pump step: the frame boundary when it is pending, then one event
     // (with the motion queued right behind it), waiting up to `waitMs` for it.
+    // In a replay the step takes the recorded events due instead, when there
+    // are any. Every event handled is recorded when a recording runs.
     void PumpStep(int32_t waitMs);
     void TakeQueuedMotion();
+    // In a replay: hands the recorded events due by this frame to HandleEvent;
+    // false when there were none.
+    bool FeedRecordedEvents();
     void HandleEvent(const SDL_Event& event);
     void HandleDrop(const SDL_DropEvent& drop);
     void Press(uint8_t* history);

@@ -1,5 +1,6 @@
 // State of the window plug-in shared by its objects, one per loaded module:
-// the host, the one window object, the focus flag and the log window.
+// the host, the one window object, the focus flag, the log window, and the
+// run's recording and replay.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,8 @@ namespace rv::window {
 
 class MainWindow;
 class LogWindow;
+class InputRecorder;
+class ReplayFeeder;
 
 struct ModuleState {
     HostServices* host = nullptr;    // from export 1, valid for the run
@@ -22,5 +25,11 @@ struct ModuleState {
 ModuleState& Module();
 // The log window; it is open only while the window object exists.
 LogWindow& Log();
+// The run's recording (RV_RECORD) and replay (RV_REPLAY), set up when the host
+// arrives.
+InputRecorder& Recorder();
+ReplayFeeder& Feeder();
+// The host's frame number; 0 without a host.
+int32_t FrameNumber();
 
 }  // namespace rv::window

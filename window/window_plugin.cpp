@@ -3,12 +3,15 @@
 #include "contract/exports.h"
 #include "contract/host_services.h"
 #include "contract/tables.h"
+#include "platform/settings.h"
 #include "window/arguments.h"
+#include "window/input_recorder.h"
 #include "window/log_box.h"
 #include "window/log_window.h"
 #include "window/main_window.h"
 #include "window/method_ids.h"
 #include "window/module_state.h"
+#include "window/replay_feeder.h"
 
 namespace rv::window {
 
@@ -48,14 +51,27 @@ const MethodRecord kMethods[] = {
 };
 
 // Destroyed in reverse order at unload: a window object the player never
-// destroyed gives its SDL resources back first.
+// destroyed gives its SDL resources back first; the recording ends with the
+// run, in the frame the host has reached.
 ModuleState moduleState;
 LogWindow logWindow;
+InputRecorder recorder;
+ReplayFeeder feeder;
 struct UnloadGuard {
     ~UnloadGuard() {
         if (moduleState.current) moduleState.current->ShutDownPlatform(true);
+        recorder.Finish(FrameNumber());
     }
 } unloadGuard;
+
+// A new run: its recording starts, its replay is read.
+void StartRun(HostServices* host) {
+    moduleState.host = host;
+    if (const char* path = platform::Setting(platform::kRecordSetting)) recorder.Open(path);
+    else recorder.Close();
+    if (const char* path = platform::Setting(platform::kReplaySetting)) feeder.Load(path);
+    else feeder.Clear();
+}
 
 ScriptObject* CreateWindowObject(ArgumentList* args) {
     if (moduleState.current) return nullptr;
@@ -73,10 +89,18 @@ ScriptObject* CreateWindowObject(ArgumentList* args) {
 
 ModuleState& Module() { return moduleState; }
 LogWindow& Log() { return logWindow; }
+InputRecorder& Recorder() { return recorder; }
+ReplayFeeder& Feeder() { return feeder; }
+int32_t FrameNumber() { return moduleState.host ? moduleState.host->GetFrameNumber() : 0; }
 
 }  // namespace rv::window
 
-RVL_EXPORT(void, 1)(rv::HostServices* host) { rv::window::Module().host = host; }
+RVL_EXPORT(void, 1)(rv::HostServices* host) {
+    try {
+        rv::window::StartRun(host);
+    } catch (...) {
+    }
+}
 
 RVL_EXPORT(const rv::NameIdRecord*, 2)() { return rv::window::kClasses; }
 

@@ -84,6 +84,20 @@ TEST_F(RunTest, AnOverrunFrameSkipsTheNextDrawPassesButNotItsUpdates) {
     EXPECT_EQ(r.sent, (std::vector<std::string>{"1", "1", "0", "0", "2"})) << r.errors;
 }
 
+TEST_F(RunTest, TheFrameNumberCountsPacedFramesFromZero) {
+    int32_t p = NewProbe();
+    SendText(Call(p, probe::FrameNumber));
+    SendText(Call(p, probe::Updates));
+    s_.Wait(script::Int(1));
+    SendText(Call(p, probe::FrameNumber));
+    s_.Wait(script::Int(3));
+    SendText(Call(p, probe::FrameNumber));
+    SendText(Call(p, probe::Updates));
+    test::RunResult r = game_.Play(s_);
+    // Made in frame 0's script slice, the probe is updated in frames 1 to 4.
+    EXPECT_EQ(r.sent, (std::vector<std::string>{"0", "0", "1", "4", "4"})) << r.errors;
+}
+
 TEST_F(RunTest, WaitCountsAndHostsRestartingAStoppedScript) {
     int32_t p = NewProbe();
     script::Variable u = s_.AddInteger();

@@ -14,6 +14,7 @@ enum Method : int32_t {
     Updates = 1, Draws = 2, DrawSkipped = 3, SetPriority = 4, Fps = 5, JumpAtUpdate = 6, WaitAtUpdate = 7,
     RemoveAtUpdate = 8, ReadShared = 9, KeepSave = 10, Saved = 11, RemoveNow = 12, Join = 13, ArgumentCount = 14,
     ResourceSize = 15, Id = 16, SleepMs = 17, Clock = 18, UpdateLog = 19, AddAgain = 20, FindsItself = 21,
+    FrameNumber = 22,
 };
 
 // Methods of class kPlain.

@@ -116,6 +116,7 @@ public:
             case probe::Clock: *r = rv::Value::Integer(int32_t(rv::platform::NowMs())); break;
             case probe::UpdateLog: *r = rv::Value::String(updateLog.c_str()); updateLog.clear(); break;
             case probe::AddAgain: host->AddFrameTask(this, Int(args, 0)); *r = rv::Value::Integer(1); break;
+            case probe::FrameNumber: *r = rv::Value::Integer(host->GetFrameNumber()); break;
             case probe::FindsItself: *r = rv::Value::Integer(host->CallPluginExport(Text(args, 0).c_str(), 100) == &marker); break;
             default: *r = rv::Value::Integer(0); break;
         }

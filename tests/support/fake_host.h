@@ -90,8 +90,10 @@ public:
         if (data) *size = GetResourceSize(name);
         return data;
     }
+    int32_t GetFrameNumber() override { return frame; }
 
-    // Runs one frame's update pass and both draw passes over the tasks.
+    // Runs one frame's update pass and both draw passes over the tasks (the
+    // frame number is the test's to move).
     void RunFrame() {
         std::vector<Task> snapshot = tasks;
         for (Task& t : snapshot) t.object->Update();
@@ -107,7 +109,7 @@ public:
     std::vector<std::string> exportCalls, jumps, loads, saves;
     std::string resourceFolder = "dat";
     void* shared = nullptr;
-    int32_t fps = 60, framePeriod = 50, position = 0, waitFrames = 0;
+    int32_t fps = 60, framePeriod = 50, position = 0, waitFrames = 0, frame = 0;
     bool drawSkipped = false;
 };
 

@@ -166,7 +166,8 @@ RunResult GameFolder::Run(const RunOptions& options) const {
         }
         // Started from elsewhere on purpose (unless a tool asks for its folder): the
         // program must find its folder itself.
-        if (chdir(options.inFolder ? path_.c_str() : "/") != 0) _exit(126);
+        const std::string start = !options.startIn.empty() ? PathOf(options.startIn) : options.inFolder ? path_ : "/";
+        if (chdir(start.c_str()) != 0) _exit(126);
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }

@@ -29,6 +29,8 @@ struct RunOptions {
     // Start in the game folder (tools work on their working folder); by
     // default the run starts elsewhere, so the program must find its folder.
     bool inFolder = false;
+    // Start in this folder instead (relative to the game folder).
+    std::string startIn;
     // The exit code the test expects; any other exit, and any sanitizer
     // report on the run's stderr, fails the calling test. kAnyExit leaves the
     // exit to the test (a sanitizer report still fails it).

@@ -46,6 +46,7 @@ protected:
         }
         owned_.clear();
         if (library_) platform::FreeLibrary(library_);
+        library_ = nullptr;
     }
 
     // Export 4; the test owns what it gets, as the player would.

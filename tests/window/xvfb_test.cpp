@@ -19,9 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/recording.h"
+#include "platform/text.h"
+#include "tests/replay/input_echo.h"
 #include "tests/support/ci.h"
 #include "tests/support/game_folder.h"
-#include "platform/text.h"
 #include "tests/window/x_close_request.h"
 #include "tests/window/x_windows.h"
 #include "tools/script_builder/script_builder.h"
@@ -163,7 +165,28 @@ protected:
         return {};
     }
 
-        // Ends the script's waiting loop after about 30 s of frames, so that a run
+    // Gives the game window the keyboard and puts the cursor on (x, y) in it;
+    // false when the window did not appear.
+    bool FocusAndPoint(int x, int y) {
+        std::string id = FindGameWindow();
+        if (id.empty()) return false;
+        Xdotool({"windowfocus", "--sync", id});
+        Xdotool({"mousemove", "--window", id, std::to_string(x), std::to_string(y)});
+        std::this_thread::sleep_for(200ms);
+        return true;
+    }
+
+    // Presses each key, held long enough to be seen by a frame's sample.
+    void PressKeys(std::initializer_list<const char*> keys) {
+        for (const char* key : keys) {
+            Xdotool({"keydown", key});
+            std::this_thread::sleep_for(200ms);
+            Xdotool({"keyup", key});
+            std::this_thread::sleep_for(300ms);
+        }
+    }
+
+    // Ends the script's waiting loop after about 30 s of frames, so that a run
     // whose window never appears ends on its own.
     static void FrameLimit(ScriptBuilder& s, const script::Variable& frames) {
         s.AddTo(ScriptBuilder::Var(frames), script::Int(1));
@@ -180,7 +203,10 @@ protected:
         ASSERT_TRUE(script.WriteFile(game.PathOf("Sorce.rvs")));
     }
 
-    RunResult RunOnDisplay(GameFolder& game) {
+    RunResult RunOnDisplay(GameFolder& game) { return game.Run(DisplayOptions()); }
+
+    // A run on the test's display with the real clock.
+    RunOptions DisplayOptions() const {
         RunOptions options;
         options.environment = {{"DISPLAY", display_}, {"SDL_VIDEODRIVER", "x11"}, {"RV_VIRTUAL_CLOCK", ""}};
         // Sanitizer builds: a leak inside libdbus is not the run's.
@@ -188,7 +214,7 @@ protected:
         options.environment["LSAN_OPTIONS"] =
             std::string(lsan && *lsan ? std::string(lsan) + ":" : "") + "suppressions=" RV_X11_LEAK_SUPPRESSIONS;
         options.timeoutSeconds = 60;
-        return game.Run(options);
+        return options;
     }
 
     pid_t xvfb_ = -1;
@@ -227,25 +253,59 @@ TEST_F(XvfbTest, ClicksAndKeysReachTheScript) {
     // The user: click into the window, then press A and Return, each held
     // long enough to be seen by a frame's sample.
     std::thread user([&] {
-        std::string id = FindGameWindow();
-        if (id.empty()) return;
-        Xdotool({"windowfocus", "--sync", id});
-        Xdotool({"mousemove", "--window", id, "50", "60"});
-        std::this_thread::sleep_for(200ms);
+        if (!FocusAndPoint(50, 60)) return;
         Xdotool({"click", "1"});
         std::this_thread::sleep_for(300ms);
-        for (const char* key : {"a", "Return"}) {
-            Xdotool({"keydown", key});
-            std::this_thread::sleep_for(200ms);
-            Xdotool({"keyup", key});
-            std::this_thread::sleep_for(300ms);
-        }
+        PressKeys({"a", "Return"});
     });
     RunResult result = RunOnDisplay(game);
     user.join();
     EXPECT_EQ(problems_, "");
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_EQ(result.sent, (std::vector<std::string>{"ready", "click 50,60", "key A", "enter"})) << result.errors;
+}
+
+// A play recorded in a real window with xdotool's input replays headless on
+// the virtual clock to the very texts the play sent, in the same frames, and
+// two replays leave the same variables.
+TEST_F(XvfbTest, ARecordedPlayReplaysHeadlessToTheSameTexts) {
+    GameFolder game;
+    PrepareInputEcho(game);
+    std::thread user([&] {
+        if (!FocusAndPoint(50, 60)) return;
+        for (const char* button : {"1", "5", "3"}) {  // left, the wheel towards the user, right
+            Xdotool({"click", button});
+            std::this_thread::sleep_for(300ms);
+        }
+        PressKeys({"a", "Return"});
+    });
+    RunOptions options = DisplayOptions();
+    options.environment["RV_RECORD"] = game.PathOf("play.rvr");
+    RunResult live = game.Run(options);
+    user.join();
+    EXPECT_EQ(problems_, "");
+    // What the play saw, without the frames it saw it in.
+    std::vector<std::string> seen;
+    for (const std::string& text : live.sent) seen.push_back(text.substr(text.find(' ') + 1));
+    ASSERT_EQ(seen, (std::vector<std::string>{"click 50,60", "wheel -1", "right", "key A", "enter", "clicks 1"}))
+        << live.errors;
+
+    platform::Recording recording;
+    std::string error;
+    ASSERT_TRUE(platform::ReadRecording(game.PathOf("play.rvr"), &recording, &error)) << error;
+    ASSERT_GE(recording.endLine, 0) << game.Read("play.rvr");
+    game.Write("play.rvr", game.Read("play.rvr") + std::to_string(recording.endLine) + " variables last match\n");
+    RunOptions replay;
+    replay.arguments = {"--replay", game.PathOf("play.rvr")};
+    RunResult first = game.Run(replay);
+    EXPECT_EQ(first.sent, live.sent) << game.Read("play.rvr") << first.errors;
+    const std::string dump = game.Read("last.txt");
+    EXPECT_NE(dump.find("clicks = 1\nlast = \"50,60\"\n"), std::string::npos) << dump;
+    replay.arguments.push_back("--check");
+    RunResult second = game.Run(replay);
+    EXPECT_EQ(second.output, first.output);
+    EXPECT_NE(second.errors.find("replay: 1 check, 0 failures"), std::string::npos) << second.errors;
+    EXPECT_EQ(game.Read("last.txt"), dump);
 }
 
 TEST_F(XvfbTest, ClosingTheWindowEndsTheRun) {

@@ -90,6 +90,7 @@ public:
         : program_(program), plugins_(plugins), d_(d) {}
 
     bool Run(std::vector<uint8_t>* image);
+    void Symbols(player::ScriptSymbols* symbols) const;
 
 private:
     // Declarations and labels, before any code.
@@ -744,10 +745,24 @@ bool Generator::Run(std::vector<uint8_t>* image) {
 
 }  // namespace
 
+void Generator::Symbols(player::ScriptSymbols* symbols) const {
+    for (const auto& [name, s] : symbols_) {
+        if (!s.IsVariable()) continue;
+        player::VariableSymbol v{name, uint32_t(s.offset), uint32_t(s.count), 0};
+        if (s.count > 0) v.words = uint32_t(s.ElementWords());
+        symbols->variables.push_back(std::move(v));
+    }
+    std::sort(symbols->variables.begin(), symbols->variables.end(),
+              [](const player::VariableSymbol& a, const player::VariableSymbol& b) { return a.offset < b.offset; });
+}
+
 bool CompileProgram(const Program& program, const PluginFolder& plugins, Diagnostics& diagnostics,
-                    std::vector<uint8_t>* image) {
+                    std::vector<uint8_t>* image, player::ScriptSymbols* symbols) {
     image->clear();
-    return Generator(program, plugins, diagnostics).Run(image);
+    Generator generator(program, plugins, diagnostics);
+    if (!generator.Run(image)) return false;
+    if (symbols) generator.Symbols(symbols);
+    return true;
 }
 
 }  // namespace rv::brontal

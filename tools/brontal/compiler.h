@@ -13,14 +13,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "player/script_symbols.h"
 #include "tools/brontal/ast.h"
 #include "tools/brontal/diagnostics.h"
 #include "tools/brontal/plugin_tables.h"
 
 namespace rv::brontal {
 
-// False when there were errors; `image` is then left empty.
+// False when there were errors; `image` is then left empty. `symbols` (may
+// be null) receives the names of the variables, in offset order; the script's
+// bytes and hash are the caller's to fill in.
 bool CompileProgram(const Program& program, const PluginFolder& plugins, Diagnostics& diagnostics,
-                    std::vector<uint8_t>* image);
+                    std::vector<uint8_t>* image, player::ScriptSymbols* symbols = nullptr);
 
 }  // namespace rv::brontal

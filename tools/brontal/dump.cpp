@@ -1,6 +1,5 @@
 #include "tools/brontal/dump.h"
 
-#include <bit>
 #include <cstdarg>
 #include <cstring>
 #include <memory>
@@ -8,6 +7,8 @@
 #include "platform/text.h"
 #include "player/opcodes.h"
 #include "player/script_image.h"
+#include "player/value_text.h"
+#include "player/variable_area.h"
 #include "tools/brontal/operators.h"
 
 namespace rv::brontal {
@@ -25,6 +26,9 @@ using player::ScriptImage;
 // refer to themselves in a damaged script) appear as rec<index>.
 constexpr int kMaxRenderDepth = 32;
 
+// By type word, from variable::Integer on.
+constexpr const char* kTypeNames[] = {"int", "float", "string", "block"};
+
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
     char buffer[512];
@@ -35,35 +39,8 @@ std::string Format(const char* format, ...) {
     return buffer;
 }
 
-// A CP932 text as a quoted UTF-8 string literal of the language.
-std::string Quote(const char* text, std::size_t bound) {
-    std::string cp932(text, strnlen(text, bound));
-    std::string utf8;
-    if (!platform::TryCp932ToUtf8(cp932, &utf8)) {
-        utf8.clear();
-        for (unsigned char c : cp932) utf8 += c < 0x80 ? std::string(1, char(c)) : Format("\\x%02X", c);
-    }
-    std::string out = "\"";
-    for (char c : utf8) {
-        switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) out += Format("\\x%02X", static_cast<unsigned char>(c));
-                else out += c;
-        }
-    }
-    return out + "\"";
-}
-
-std::string FloatText(int32_t bits) {
-    std::string s = Format("%.9g", double(std::bit_cast<float>(bits)));
-    if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
-    return s;
-}
+using player::FloatText;
+using player::QuotedText;
 
 class Dumper {
 public:
@@ -118,50 +95,27 @@ private:
     }
 
     void Variables() {
-        const uint32_t words = image_.VariableAreaWords();
-        const uint32_t* w = image_.VariableWordsData();
-        std::fprintf(out_, "variables (%u words; the state block holds %u):\n", words, image_.VariableWords());
-        uint32_t o = 0;
-        while (o < words) {
-            if (o + 4 > words) {
-                std::fprintf(out_, "  v%-7u %u trailing words\n", o, words - o);
-                break;
+        std::fprintf(out_, "variables (%u words; the state block holds %u):\n", image_.VariableAreaWords(),
+                     image_.VariableWords());
+        using Kind = player::VariablePiece::Kind;
+        for (const player::VariablePiece& piece :
+             player::SplitVariableArea(image_.VariableWordsData(), image_.VariableAreaWords())) {
+            const uint32_t* w = piece.entry;
+            std::string prefix = Format("  v%-7u ", piece.offset);
+            if (piece.flags == 1) prefix += "keep ";
+            else if (piece.flags) prefix += Format("flags 0x%X ", piece.flags);
+            switch (piece.kind) {
+                case Kind::Trailing: std::fprintf(out_, "  v%-7u %u trailing words\n", piece.offset, piece.words); break;
+                case Kind::Padding: std::fprintf(out_, "  v%-7u padding, %u zero words\n", piece.offset, piece.words); break;
+                case Kind::Other:
+                    std::fprintf(out_, "%sentry of type %d, words %u %u %u %u\n", prefix.c_str(), piece.type, w[0], w[1],
+                                 w[2], w[3]);
+                    break;
+                case Kind::Value:
+                    std::fprintf(out_, "%s%s %s\n", prefix.c_str(), kTypeNames[piece.type - variable::Integer],
+                                 player::VariableValueText(piece).c_str());
+                    break;
             }
-            const int32_t type = int32_t(w[o + 1]);
-            const uint32_t flags = w[o + 2];
-            std::string prefix = Format("  v%-7u ", o);
-            if (flags == 1) prefix += "keep ";
-            else if (flags) prefix += Format("flags 0x%X ", flags);
-            if (w[o] == 0 && type == 0 && flags == 0 && w[o + 3] == 0) {
-                uint32_t end = o;
-                while (end < words && w[end] == 0) ++end;
-                end = std::max(end, o + 1);
-                std::fprintf(out_, "  v%-7u padding, %u zero words\n", o, end - o);
-                o = end;
-                continue;
-            }
-            if (type == variable::Integer) {
-                std::fprintf(out_, "%sint %d\n", prefix.c_str(), int32_t(w[o + 3]));
-            } else if (type == variable::Float) {
-                std::fprintf(out_, "%sfloat %s\n", prefix.c_str(), FloatText(int32_t(w[o + 3])).c_str());
-            } else if ((type == variable::String || type == variable::Block) && o + variable::kLongWords <= words) {
-                const char* bytes = reinterpret_cast<const char*>(w + o + 3);
-                if (type == variable::String) {
-                    std::fprintf(out_, "%sstring %s\n", prefix.c_str(), Quote(bytes, 256).c_str());
-                } else {
-                    std::string hex;
-                    std::size_t used = 256;
-                    while (used > 0 && bytes[used - 1] == 0) --used;
-                    for (std::size_t i = 0; i < used; ++i) hex += Format("%02X", static_cast<unsigned char>(bytes[i]));
-                    std::fprintf(out_, "%sblock %s\n", prefix.c_str(), used ? hex.c_str() : "(zero)");
-                }
-                o += variable::kLongWords;
-                continue;
-            } else {
-                std::fprintf(out_, "%sentry of type %d, words %u %u %u %u\n", prefix.c_str(), type, w[o], w[o + 1],
-                             w[o + 2], w[o + 3]);
-            }
-            o += variable::kShortWords;
         }
     }
 
@@ -170,7 +124,7 @@ private:
         for (int32_t k = 0; k < image_.StringConstantCount(); ++k) {
             std::size_t bound = 0;
             const char* text = image_.StringConstant(k, &bound);
-            std::fprintf(out_, "  s%-7d %s\n", k, text ? Quote(text, bound).c_str() : "");
+            std::fprintf(out_, "  s%-7d %s\n", k, text ? QuotedText(text, bound).c_str() : "");
         }
     }
 
@@ -199,7 +153,7 @@ private:
             case operand::String: {
                 std::size_t bound = 0;
                 const char* text = image_.StringConstant(value, &bound);
-                return text ? Quote(text, bound) : Format("s%d (missing)", value);
+                return text ? QuotedText(text, bound) : Format("s%d (missing)", value);
             }
             case operand::Zero: return "0";
             case operand::Record:

@@ -5,6 +5,8 @@
 //   Brontal [-o out] [-p folder] [source]
 //   Brontal --dump [-p folder] [script]
 //
+// Beside the script it writes the names of its variables (Sorce.sym for
+// Sorce.rvs), which listings of the variables use.
 // Exit code 0 on success, 1 when the sources have errors (no file is
 // written), 2 for a wrong command line.
 #include <cstdio>
@@ -14,6 +16,7 @@
 
 #include "platform/files.h"
 #include "platform/message.h"
+#include "player/script_symbols.h"
 #include "tools/brontal/compiler.h"
 #include "tools/brontal/dump.h"
 #include "tools/brontal/parser.h"
@@ -30,8 +33,9 @@ void Usage(std::FILE* out) {
                  "usage: Brontal [-o output] [-p plug-in folder] [source]\n"
                  "       Brontal --dump [-p plug-in folder] [script]\n"
                  "Compiles the source (default %s) into the script (default %s), resolving classes and\n"
-                 "methods with the plug-ins of the plug-in folder (default %s). --dump prints a compiled\n"
-                 "script as readable records.\n",
+                 "methods with the plug-ins of the plug-in folder (default %s), and writes the names of\n"
+                 "the script's variables beside it (.sym). --dump prints a compiled script as readable\n"
+                 "records.\n",
                  kDefaultSource, kDefaultOutput, kDefaultPlugins);
 }
 
@@ -75,16 +79,29 @@ int Dump(const std::string& path, const std::string& plugins, bool pluginsGiven)
     return 0;
 }
 
+// The names of the variables beside the script, for listings of them; a
+// script without them still runs, so a failure is only a warning.
+void WriteSymbols(const std::vector<uint8_t>& image, rv::player::ScriptSymbols* symbols, const std::string& path,
+                  rv::brontal::Diagnostics& d) {
+    symbols->scriptBytes = image.size();
+    symbols->scriptHash = rv::player::ScriptHash(image.data(), image.size());
+    const std::string text = rv::player::FormatSymbols(*symbols);
+    rv::platform::ReplacingFileWriter out(path);
+    out.Write(text.data(), text.size());
+    if (!out.Commit()) d.Warning({}, "cannot write '" + path + "'; variables will be listed by number");
+}
+
 int Compile(const std::string& source, const std::string& output, const std::string& plugins, bool fromDialog) {
     rv::brontal::Diagnostics d;
     rv::brontal::Program program;
     rv::brontal::PluginFolder folder;
     std::vector<uint8_t> image;
+    rv::player::ScriptSymbols symbols;
     // The tables first: each library is read in a child process, which is
     // cheaper to start while this one is still small.
     bool ok = rv::brontal::ReadPluginFolder(plugins, &folder, d);
     ok = rv::brontal::ParseProgram(source, &program, d) && ok;
-    if (ok || !folder.plugins.empty()) ok = rv::brontal::CompileProgram(program, folder, d, &image) && ok;
+    if (ok || !folder.plugins.empty()) ok = rv::brontal::CompileProgram(program, folder, d, &image, &symbols) && ok;
     if (ok) {
         rv::platform::ReplacingFileWriter out(output);
         out.Write(image.data(), image.size());
@@ -93,6 +110,7 @@ int Compile(const std::string& source, const std::string& output, const std::str
             ok = false;
         }
     }
+    if (ok) WriteSymbols(image, &symbols, rv::player::SymbolFileOf(output), d);
     d.Print(stderr);
     if (!ok && fromDialog && rv::platform::HasDisplay()) ShowErrors(d);
     return ok ? 0 : 1;
