@@ -5,8 +5,9 @@
 // copies it. The movie's time follows the platform clock while it plays (the
 // virtual clock in tests); the last picture stays once the movie is over.
 // The sound track, when there is one, plays through an SDL audio device at the
-// movie's time. All operations are for the thread that created the player;
-// destroying it ends the worker first, also while it is still loading.
+// movie's time. The operations are for one thread at a time (the one that
+// plays the movie); destroying the player ends the worker first, also while
+// it is still loading.
 #pragma once
 
 #include <atomic>

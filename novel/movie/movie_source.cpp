@@ -103,18 +103,17 @@ MovieError MovieSource::Open(int32_t maxSize) {
     return MovieError::kNone;
 }
 
-bool MovieSource::OpenSound() {
+void MovieSource::OpenSound() {
     const AVCodec* decoder = nullptr;
     int index = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, video_->index, &decoder, 0);
-    if (index < 0) return false;
+    if (index < 0) return;
     CodecPtr codec(avcodec_alloc_context3(decoder));
-    if (!codec || avcodec_parameters_to_context(codec.get(), format_->streams[index]->codecpar) < 0) return false;
+    if (!codec || avcodec_parameters_to_context(codec.get(), format_->streams[index]->codecpar) < 0) return;
     codec->pkt_timebase = format_->streams[index]->time_base;
     codec->thread_count = 1;
-    if (avcodec_open2(codec.get(), decoder, nullptr) < 0) return false;
+    if (avcodec_open2(codec.get(), decoder, nullptr) < 0) return;
     audio_ = format_->streams[index];
     audioCodec_ = std::move(codec);
-    return true;
 }
 
 int32_t MovieSource::Width() const { return video_ ? video_->codecpar->width : 0; }
@@ -133,7 +132,12 @@ bool MovieSource::NextPicture(AVFrame& frame, int64_t& timeMs, SoundTrack* sound
             ++failures;
             continue;
         }
-        if (received != AVERROR(EAGAIN) || draining_) return false;
+        if (received == AVERROR_EOF) return false;
+        if (received != AVERROR(EAGAIN)) {  // a damaged picture
+            ++failures;
+            continue;
+        }
+        if (draining_) return false;
 
         int read = av_read_frame(format_, packet_.get());
         if (read == AVERROR(EAGAIN)) {

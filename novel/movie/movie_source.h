@@ -51,7 +51,7 @@ public:
 
 private:
     static int Interrupt(void* self);
-    bool OpenSound();
+    void OpenSound();
     bool FitResampler(const AVFrame& frame);
     void TakeSound(SoundTrack& sound);
     int64_t PictureTime(const AVFrame& frame);
