@@ -93,17 +93,34 @@ TEST(MoviePlayer, TheMoviesTimeStandsStillUntilPlayAndWhileStopped) {
     EXPECT_FALSE(player.IsFinished());
 }
 
-TEST(MoviePlayer, FitsThePictureOnATransparentBackground) {
-    MoviePlayer player(MakeMovie(Recipe("matroska", "mpeg4")), Size(128, 48));
+TEST(MoviePlayer, FitsThePictureOnATransparentBackgroundTheRightWayRound) {
+    // Quarters of four colours, scaled from 64 x 48 to 128 x 96 in an area of
+    // 192 x 96: bars of 32 pixels left and right.
+    MovieRecipe recipe = Recipe("matroska", "mpeg4");
+    recipe.paint = [](int, uint32_t* pixels, int width, int height) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels[y * width + x] = SecondColour((y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1));
+    };
+    MoviePlayer player(MakeMovie(recipe), Size(192, 96));
     ASSERT_EQ(player.WaitLoaded(), LoadState::kReady);
-    MovieScreen screen(player, 128, 48);
+    MovieScreen screen(player, 192, 96);
     screen.After(0);
-    EXPECT_EQ(screen.At(0, 24), 0u);
-    EXPECT_EQ(screen.At(31, 24), 0u);
-    EXPECT_TRUE(NearColour(screen.At(33, 24), 0xFFFF0000));
-    EXPECT_TRUE(NearColour(screen.At(94, 24), 0xFFFF0000));
-    EXPECT_EQ(screen.At(96, 24), 0u);
-    EXPECT_EQ(screen.At(127, 47), 0u);
+    const struct {
+        int x, y;
+        uint32_t colour;
+    } samples[] = {
+        {0, 48, 0},           {31, 0, 0},           {31, 95, 0},           {160, 48, 0}, {191, 95, 0},
+        {48, 24, SecondColour(0)}, {144, 24, SecondColour(1)}, {48, 72, SecondColour(2)}, {144, 72, SecondColour(3)},
+        {33, 1, SecondColour(0)},  {158, 94, SecondColour(3)},
+    };
+    for (const auto& sample : samples) {
+        uint32_t seen = screen.At(sample.x, sample.y);
+        if (sample.colour == 0)
+            EXPECT_EQ(seen, 0u) << sample.x << "," << sample.y;
+        else
+            EXPECT_TRUE(NearColour(seen, sample.colour)) << sample.x << "," << sample.y << ": " << std::hex << seen;
+    }
 }
 
 TEST(MoviePlayer, KeepsTheTransparencyOfAMovieThatHasIt) {
