@@ -26,8 +26,12 @@ bool FrameScaler::Scale(const AVFrame& frame, PixelBuffer& out) {
     PixelRect rect = FitRect(frame.width, frame.height, frame.sample_aspect_ratio, out.width, out.height);
     if (rect.width == 0) return false;
     const auto format = AVPixelFormat(frame.format);
+    // Growing, the fast two-tap filter is within a few levels of the exact
+    // one at two thirds of its cost; shrinking needs the wider filter.
+    const bool grows = rect.width >= frame.width && rect.height >= frame.height;
     context_ = sws_getCachedContext(context_, frame.width, frame.height, format, rect.width, rect.height,
-                                    AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                    AV_PIX_FMT_RGB32, grows ? SWS_FAST_BILINEAR : SWS_BILINEAR, nullptr, nullptr,
+                                    nullptr);
     if (!context_) return false;
     // Limited or full range and the colour matrix as the frame says.
     const bool fullRange = frame.color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P ||
