@@ -45,7 +45,8 @@ const std::vector<uint8_t>& BenchMovie() {
                     if ((((x + index * 3) / 32) ^ (y / 32)) & 1) b = 255 - b;
                     int noise = int(grain() % 17) - 8;
                     auto clamp = [](int v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
-                    pixels[y * width + x] = 0xFF000000 | clamp(r + noise) << 16 | clamp(g + noise) << 8 | clamp(b + noise);
+                    pixels[y * width + x] =
+                        0xFF000000 | clamp(r + noise) << 16 | clamp(g + noise) << 8 | clamp(b + noise);
                 }
         };
         return test::MakeMovie(recipe);

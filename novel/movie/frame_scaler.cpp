@@ -29,17 +29,23 @@ bool FrameScaler::Scale(const AVFrame& frame, PixelBuffer& out) {
     // Growing, the fast two-tap filter is within a few levels of the exact
     // one at two thirds of its cost; shrinking needs the wider filter.
     const bool grows = rect.width >= frame.width && rect.height >= frame.height;
-    context_ = sws_getCachedContext(context_, frame.width, frame.height, format, rect.width, rect.height,
-                                    AV_PIX_FMT_RGB32, grows ? SWS_FAST_BILINEAR : SWS_BILINEAR, nullptr, nullptr,
-                                    nullptr);
+    const Shape shape{frame.width, frame.height, format,
+                      rect.width,  rect.height,  grows ? SWS_FAST_BILINEAR : SWS_BILINEAR};
+    context_ = sws_getCachedContext(context_, shape.width, shape.height, format, shape.toWidth, shape.toHeight,
+                                    AV_PIX_FMT_RGB32, shape.flags, nullptr, nullptr, nullptr);
     if (!context_) return false;
-    // Limited or full range and the colour matrix as the frame says.
+    // Limited or full range and the colour matrix as the frame says (set
+    // again only when they or the conversion change: it rebuilds tables).
     const bool fullRange = frame.color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P ||
                            format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P;
     const int colourSpace = frame.colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT : int(frame.colorspace);
-    const int* coefficients = sws_getCoefficients(colourSpace);
-    sws_setColorspaceDetails(context_, coefficients, fullRange, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16,
-                             1 << 16);
+    const int colours = colourSpace * 2 + fullRange;
+    if (!(shape == shape_) || colours != colours_) {
+        sws_setColorspaceDetails(context_, sws_getCoefficients(colourSpace), fullRange,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+        shape_ = shape;
+        colours_ = colours;
+    }
 
     const std::size_t pitch = std::size_t(out.width) * sizeof(uint32_t);
     if (!(out.painted == rect)) {

@@ -36,7 +36,14 @@ public:
     bool Scale(const AVFrame& frame, PixelBuffer& out);
 
 private:
+    // What the context converts, and the colours set on it.
+    struct Shape {
+        int width = 0, height = 0, format = -1, toWidth = 0, toHeight = 0, flags = 0;
+        bool operator==(const Shape&) const = default;
+    };
     SwsContext* context_ = nullptr;
+    Shape shape_;
+    int colours_ = -1;
 };
 
 }  // namespace rv::movie

@@ -212,8 +212,10 @@ void MovieSource::TakeSound(SoundTrack& sound) {
         // Sound goes on from where the last piece ended unless its time stamp
         // says it lies elsewhere.
         if (frame.best_effort_timestamp != AV_NOPTS_VALUE) {
-            int64_t us = SaturatingDifference(ToMicroseconds(frame.best_effort_timestamp, audio_->time_base), originUs_);
-            int64_t at = std::clamp<int64_t>(av_rescale(us, SoundTrack::kRate, AV_TIME_BASE), -kFarSamples, kFarSamples);
+            int64_t us =
+                SaturatingDifference(ToMicroseconds(frame.best_effort_timestamp, audio_->time_base), originUs_);
+            int64_t at =
+                std::clamp<int64_t>(av_rescale(us, SoundTrack::kRate, AV_TIME_BASE), -kFarSamples, kFarSamples);
             if (nextSample_ == INT64_MIN || at < nextSample_ - SoundTrack::kTolerance ||
                 at > nextSample_ + SoundTrack::kTolerance)
                 nextSample_ = at;
