@@ -37,6 +37,7 @@ TEST(MoviePlayer, PlaysEachKindOfMovieWithThePictureOfItsTime) {
         Recipe("webm", "libvpx", "libvorbis"),  Recipe("ogv", "libtheora", "libvorbis"),
         Recipe("matroska", "ffv1", "flac"),     Recipe("mpeg", "mpeg1video", "mp2", 25),
         Recipe("avi", "mpeg4", "pcm_s16le"),    Recipe("swf", "flv"),
+        Recipe("avi", "mjpeg"),  // full-range colours
     };
     for (const MovieRecipe& recipe : recipes) {
         SCOPED_TRACE(recipe.format + " of " + recipe.video);
