@@ -32,8 +32,10 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
 using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFree>;
 
-// FFmpeg's own log lines stay off the game's stderr (damaged movies would
-// fill it); call before any other FFmpeg use.
-void QuietFfmpegLog();
+// Call before any other FFmpeg use. FFmpeg's own log lines stay off the
+// game's stderr (damaged movies would fill it), and its libraries stay
+// loaded until the process ends: they bring an OpenMP runtime that must not
+// go with the plug-in.
+void PrepareFfmpeg();
 
 }  // namespace rv::movie

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "novel/movie/sound_track.h"
+#include "platform/pin_library.h"
 
 namespace rv::movie {
 
@@ -34,9 +35,16 @@ int64_t SaturatingDifference(int64_t a, int64_t b) {
 
 }  // namespace
 
-void QuietFfmpegLog() {
+void PrepareFfmpeg() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_QUIET);
+        for (const void* symbol : {reinterpret_cast<const void*>(&avcodec_send_packet),
+                                   reinterpret_cast<const void*>(&avformat_open_input),
+                                   reinterpret_cast<const void*>(&sws_scale), reinterpret_cast<const void*>(&swr_convert),
+                                   reinterpret_cast<const void*>(&av_frame_alloc)})
+            platform::PinLibraryOf(symbol);
+    });
 }
 
 MovieSource::MovieSource(std::vector<uint8_t> bytes, std::function<bool()> interrupted)
@@ -50,7 +58,7 @@ MovieSource::~MovieSource() {
 int MovieSource::Interrupt(void* self) { return static_cast<MovieSource*>(self)->interrupted_() ? 1 : 0; }
 
 MovieError MovieSource::Open(int32_t maxSize) {
-    QuietFfmpegLog();
+    PrepareFfmpeg();
     maxSize_ = maxSize;
     packet_.reset(av_packet_alloc());
     audioFrame_.reset(av_frame_alloc());
