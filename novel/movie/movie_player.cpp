@@ -16,6 +16,10 @@ namespace {
 constexpr int kAhead = 3;
 // The longest wait for the worker's next picture on the virtual clock.
 constexpr auto kPictureWait = std::chrono::seconds(5);
+// How often a worker waiting for room looks whether the sound runs short,
+// and how far ahead of the movie's time it keeps the sound.
+constexpr auto kRoomWait = std::chrono::milliseconds(20);
+constexpr int64_t kSoundLead = SoundTrack::kRate / 2;
 
 }  // namespace
 
@@ -84,8 +88,13 @@ bool MoviePlayer::Decode(MovieSource& source) {
             heldMs = nextMs;
             continue;
         }
-        std::unique_ptr<Picture> picture = TakeFreePicture();
-        if (!picture) return true;  // the player is going
+        std::unique_ptr<Picture> picture;
+        while (!(picture = TakeFreePicture())) {
+            if (abort_) return true;  // the player is going
+            // Waiting for room: read on for sound that lies later in the file.
+            while (sound && !sound->Reaches(kSoundLead) && source.ReadAhead(*sound)) {
+            }
+        }
         picture->number = 0;
         if (scaler.Scale(*held, picture->pixels)) {
             picture->timeMs = heldMs;
@@ -100,10 +109,10 @@ bool MoviePlayer::Decode(MovieSource& source) {
 
 std::unique_ptr<MoviePlayer::Picture> MoviePlayer::TakeFreePicture() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] {
+    const bool room = changed_.wait_for(lock, kRoomWait, [this] {
         return abort_ || (int(ahead_.size()) < kAhead && (!spare_.empty() || pictureCount_ < kAhead + 2));
     });
-    if (abort_) return nullptr;
+    if (!room || abort_) return nullptr;
     if (!spare_.empty()) {
         std::unique_ptr<Picture> picture = std::move(spare_.back());
         spare_.pop_back();

@@ -14,6 +14,8 @@ namespace {
 constexpr int kMaxFailures = 64;
 // Sound positions are kept within about a year of sample frames.
 constexpr int64_t kFarSamples = int64_t(1) << 40;
+// Video read ahead of the pictures, to reach sound stored later in the file.
+constexpr int64_t kMaxPendingBytes = 32 << 20;
 
 int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
     // A movie from the game data never makes FFmpeg open other files or
@@ -147,12 +149,18 @@ bool MovieSource::NextPicture(AVFrame& frame, int64_t& timeMs, SoundTrack* sound
         }
         if (draining_) return false;
 
-        int read = av_read_frame(format_, packet_.get());
-        if (read == AVERROR(EAGAIN)) {
-            ++failures;
+        PacketPtr packet;
+        if (!pendingVideo_.empty()) {
+            packet = std::move(pendingVideo_.front());
+            pendingVideo_.pop_front();
+            pendingBytes_ -= packet->size;
+        } else if (ReadPacket(sound) == Read::kVideo) {
+            packet = std::move(readVideo_);
+        } else if (!readEnded_) {
+            if (readFailed_) ++failures;
             continue;
         }
-        if (read < 0) {
+        if (!packet) {
             // The end, or damage the demuxer cannot get past: give out what
             // the decoders still hold.
             draining_ = true;
@@ -163,14 +171,41 @@ bool MovieSource::NextPicture(AVFrame& frame, int64_t& timeMs, SoundTrack* sound
             }
             continue;
         }
-        if (packet_->stream_index == video_->index) {
-            if (avcodec_send_packet(videoCodec_.get(), packet_.get()) < 0) ++failures;
-        } else if (audio_ && packet_->stream_index == audio_->index && sound) {
-            if (avcodec_send_packet(audioCodec_.get(), packet_.get()) == 0) TakeSound(*sound);
-        }
-        av_packet_unref(packet_.get());
+        if (avcodec_send_packet(videoCodec_.get(), packet.get()) < 0) ++failures;
     }
     return false;
+}
+
+bool MovieSource::ReadAhead(SoundTrack& sound) {
+    if (!audioCodec_ || readEnded_ || pendingBytes_ >= kMaxPendingBytes || interrupted_()) return false;
+    if (ReadPacket(&sound) == Read::kVideo) {
+        pendingBytes_ += readVideo_->size;
+        pendingVideo_.push_back(std::move(readVideo_));
+    }
+    return !readEnded_;
+}
+
+MovieSource::Read MovieSource::ReadPacket(SoundTrack* sound) {
+    readFailed_ = false;
+    if (readEnded_) return Read::kEnd;
+    int read = av_read_frame(format_, packet_.get());
+    if (read == AVERROR(EAGAIN)) {
+        readFailed_ = true;
+        return Read::kOther;
+    }
+    if (read < 0) {
+        readEnded_ = true;
+        return Read::kEnd;
+    }
+    Read kind = Read::kOther;
+    if (packet_->stream_index == video_->index) {
+        readVideo_.reset(av_packet_clone(packet_.get()));
+        if (readVideo_) kind = Read::kVideo;
+    } else if (audio_ && packet_->stream_index == audio_->index && sound) {
+        if (avcodec_send_packet(audioCodec_.get(), packet_.get()) == 0) TakeSound(*sound);
+    }
+    av_packet_unref(packet_.get());
+    return kind;
 }
 
 int64_t MovieSource::PictureTime(const AVFrame& frame) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -48,9 +49,15 @@ public:
     // one's); false at the end of the movie or when it is too damaged to go
     // on. Sound decoded on the way goes into `sound` unless it is null.
     bool NextPicture(AVFrame& frame, int64_t& timeMs, SoundTrack* sound);
+    // Reads on in the file for sound, keeping the video met on the way for
+    // NextPicture (up to a limit); false when nothing more can be read.
+    bool ReadAhead(SoundTrack& sound);
 
 private:
+    enum class Read { kVideo, kOther, kEnd };
     static int Interrupt(void* self);
+    // Reads one packet: video is left in readVideo_, sound goes to `sound`.
+    Read ReadPacket(SoundTrack* sound);
     void OpenSound();
     bool FitResampler(const AVFrame& frame);
     void TakeSound(SoundTrack& sound);
@@ -71,6 +78,10 @@ private:
     int64_t nextSample_ = INT64_MIN;
     FramePtr audioFrame_;
     PacketPtr packet_;
+    PacketPtr readVideo_;
+    std::deque<PacketPtr> pendingVideo_;  // read ahead, not decoded yet
+    int64_t pendingBytes_ = 0;
+    bool readEnded_ = false, readFailed_ = false;
     int64_t originUs_ = 0;  // the time of the movie's start in the streams
     int64_t frameStepMs_ = 40;
     int64_t lastMs_ = -1;

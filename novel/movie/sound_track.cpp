@@ -24,6 +24,11 @@ void SoundTrack::Add(int64_t position, const int16_t* samples, int frames) {
     DropBefore(from);
 }
 
+bool SoundTrack::Reaches(int64_t ahead) {
+    std::lock_guard lock(mutex_);
+    return !pieces_.empty() && pieces_.back().End() >= time_.load(std::memory_order_relaxed) + ahead;
+}
+
 void SoundTrack::Take(int16_t* out, int frames) {
     std::memset(out, 0, std::size_t(frames) * kChannels * sizeof(int16_t));
     std::lock_guard lock(mutex_);

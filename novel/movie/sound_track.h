@@ -28,6 +28,10 @@ public:
     // too far ahead, is not kept.
     void Add(int64_t position, const int16_t* samples, int frames);
 
+    // Whether the sound there is reaches `ahead` sample frames past the
+    // movie's time.
+    bool Reaches(int64_t ahead);
+
     // The movie's time, in sample frames (main thread).
     void SetTime(int64_t position) { time_.store(position, std::memory_order_relaxed); }
 

@@ -63,6 +63,7 @@ public:
         swr_free(&resampler_);
         av_frame_free(&frame_);
         av_packet_free(&packet_);
+        for (AVPacket*& packet : lateSound_) av_packet_free(&packet);
     }
 
     bool Make(std::vector<uint8_t>& out) {
@@ -90,6 +91,7 @@ public:
         }
         if (video_.codec && !Send(video_, nullptr)) return false;
         if (audio_.codec && !Send(audio_, nullptr)) return false;
+        if (!WriteLateSound(INT64_MAX)) return false;
         if (av_write_trailer(format_) < 0) return false;
         avio_flush(format_->pb);
         out = std::move(output_.bytes);
@@ -193,8 +195,30 @@ private:
             if (received < 0) return false;
             av_packet_rescale_ts(packet_, encoder.codec->time_base, encoder.stream->time_base);
             packet_->stream_index = encoder.stream->index;
-            if (av_interleaved_write_frame(format_, packet_) < 0) return false;
+            if (recipe_.soundLateSeconds <= 0) {
+                if (av_interleaved_write_frame(format_, packet_) < 0) return false;
+            } else if (&encoder == &audio_) {
+                lateSound_.push_back(av_packet_clone(packet_));
+            } else {
+                // Sound whose time is this much before the picture's goes first.
+                int64_t us = av_rescale_q(packet_->dts, encoder.stream->time_base, AV_TIME_BASE_Q);
+                if (!WriteLateSound(us - int64_t(recipe_.soundLateSeconds * AV_TIME_BASE))) return false;
+                if (av_write_frame(format_, packet_) < 0) return false;
+            }
+            av_packet_unref(packet_);
         }
+    }
+
+    bool WriteLateSound(int64_t untilUs) {
+        while (!lateSound_.empty() &&
+               av_rescale_q(lateSound_.front()->dts, audio_.stream->time_base, AV_TIME_BASE_Q) <= untilUs) {
+            AVPacket* packet = lateSound_.front();
+            lateSound_.erase(lateSound_.begin());
+            int written = av_write_frame(format_, packet);
+            av_packet_free(&packet);
+            if (written < 0) return false;
+        }
+        return true;
     }
 
     const MovieRecipe& recipe_;
@@ -207,6 +231,7 @@ private:
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;
     std::vector<uint32_t> pixels_;
+    std::vector<AVPacket*> lateSound_;
 };
 
 }  // namespace

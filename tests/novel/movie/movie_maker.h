@@ -26,6 +26,9 @@ struct MovieRecipe {
     int sampleRate = 44100;
     std::string pixelFormat;                        // the encoder's first when empty
     std::map<std::string, std::string> videoOptions;  // encoder options
+    // Sound stored this much later in the file than the pictures of its time
+    // (0: interleaved by time, as muxers do).
+    double soundLateSeconds = 0;
     // Paints frame `index` as 0xAARRGGBB pixels, rows packed; by default the
     // whole frame in SecondColour(index / fps).
     std::function<void(int index, uint32_t* pixels, int width, int height)> paint;

@@ -49,17 +49,19 @@ private:
     std::string path_, oldDriver_;
 };
 
-TEST(SoundOutput, TheToneOfAMoviePlaysWhileItPlaysAndStopsWithIt) {
-    DiskAudio disk;
-    test::MovieRecipe recipe;
-    recipe.format = "mp4";
-    recipe.audio = "aac";
-    recipe.toneHz = 440;
+struct PlayedSound {
+    std::vector<int16_t> left;
     double playedSeconds = 0;
+};
+
+// Plays the movie for 0.8 s of real time, stops it and waits 0.3 s more.
+PlayedSound PlayFor(const test::MovieRecipe& recipe) {
+    DiskAudio disk;
+    PlayedSound played;
     {
         MoviePlayer player(test::MakeMovie(recipe), MovieSettings{64, 48});
-        ASSERT_EQ(player.WaitLoaded(), LoadState::kReady);
-        ASSERT_TRUE(player.HasSound());
+        EXPECT_EQ(player.WaitLoaded(), LoadState::kReady);
+        EXPECT_TRUE(player.HasSound());
         test::MovieScreen screen(player, 64, 48);
         const auto started = std::chrono::steady_clock::now();
         player.Play();
@@ -69,26 +71,48 @@ TEST(SoundOutput, TheToneOfAMoviePlaysWhileItPlaysAndStopsWithIt) {
             screen.After(20);
         }
         player.Stop();
-        playedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        played.playedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    std::vector<int16_t> left = disk.Left();
-    // Where the tone is: from the first sample above a low level to the last.
-    std::size_t first = left.size(), last = 0;
-    for (std::size_t i = 0; i < left.size(); ++i)
-        if (std::abs(left[i]) > 2000) {
-            first = std::min(first, i);
-            last = i;
+    played.left = disk.Left();
+    return played;
+}
+
+TEST(SoundOutput, TheToneOfAMoviePlaysWhileItPlaysWithoutGapsAndStopsWithIt) {
+    test::MovieRecipe interleaved;
+    interleaved.format = "mp4";
+    interleaved.audio = "aac";
+    // Sound stored a second after its pictures: the player reads on for it.
+    test::MovieRecipe late;
+    late.audio = "libvorbis";
+    late.soundLateSeconds = 1;
+    for (const test::MovieRecipe& recipe : {interleaved, late}) {
+        SCOPED_TRACE(recipe.format + " with sound " + std::to_string(recipe.soundLateSeconds) + " s late");
+        PlayedSound played = PlayFor(recipe);
+        const std::vector<int16_t>& left = played.left;
+        // Where the tone is: from the first sample above a low level to the last.
+        std::size_t first = left.size(), last = 0;
+        for (std::size_t i = 0; i < left.size(); ++i)
+            if (std::abs(left[i]) > 2000) {
+                first = std::min(first, i);
+                last = i;
+            }
+        ASSERT_GT(last, first) << "no tone";
+        // It lasts as long as the movie played, give or take a device buffer or two.
+        EXPECT_NEAR(double(last - first) / SoundTrack::kRate, played.playedSeconds, 0.15);
+        int crossings = 0;
+        std::size_t quiet = 0, longestQuiet = 0;
+        for (std::size_t i = first + 1; i <= last; ++i) {
+            crossings += (left[i - 1] < 0) != (left[i] < 0);
+            quiet = std::abs(left[i]) < 1000 ? quiet + 1 : 0;
+            longestQuiet = std::max(longestQuiet, quiet);
         }
-    ASSERT_GT(last, first) << "no tone";
-    // It lasts as long as the movie played, give or take a device buffer or two.
-    EXPECT_NEAR(double(last - first) / SoundTrack::kRate, playedSeconds, 0.15);
-    int crossings = 0;
-    for (std::size_t i = first + 1; i <= last; ++i) crossings += (left[i - 1] < 0) != (left[i] < 0);
-    const double hz = crossings / 2.0 / (double(last - first) / SoundTrack::kRate);
-    EXPECT_NEAR(hz, 440, 40);
-    // After Stop the device plays silence.
-    ASSERT_GT(left.size(), last + SoundTrack::kRate / 10);
+        const double hz = crossings / 2.0 / (double(last - first) / SoundTrack::kRate);
+        EXPECT_NEAR(hz, 440, 40);
+        EXPECT_LT(longestQuiet, std::size_t(SoundTrack::kRate / 200)) << "a gap in the tone";
+        // After Stop the device plays silence.
+        EXPECT_GT(left.size(), last + SoundTrack::kRate / 10);
+    }
 }
 
 }  // namespace
