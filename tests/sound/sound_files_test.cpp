@@ -140,8 +140,11 @@ TEST_F(SoundFilesTest, DamagedFilesEndTheRunOrPlayWhatTheyHold) {
             }
         }
     }
-    // No message for any of them, and the mixer still plays.
+    // No message for any of them, and the mixer still plays. What the damaged
+    // files held has ended first, so the music is the only sound after the mark.
     EXPECT_TRUE(Messages().empty());
+    Call(*sound, kStop, {Int(1)});
+    WaitPast(mix_.FramesWritten(), kSettleFrames);
     WriteSound("music.wav", WaveBytes(kMusic.Make()));
     int64_t mark = mix_.FramesWritten();
     ASSERT_EQ(Load(*sound, 0, "music.wav"), 1);

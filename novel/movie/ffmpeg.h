@@ -1,0 +1,41 @@
+// FFmpeg's headers for the movie player, and owners that free its objects.
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <memory>
+
+namespace rv::movie {
+
+struct FrameFree {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct CodecFree {
+    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+};
+struct ResamplerFree {
+    void operator()(SwrContext* resampler) const { swr_free(&resampler); }
+};
+
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
+using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFree>;
+
+// Call before any other FFmpeg use. FFmpeg's own log lines stay off the
+// game's stderr (damaged movies would fill it), and its libraries stay
+// loaded until the process ends: they bring an OpenMP runtime that must not
+// go with the plug-in.
+void PrepareFfmpeg();
+
+}  // namespace rv::movie
