@@ -79,6 +79,8 @@ bool SetUpReplay(int argc, char** argv) {
         const bool screens = HoldsScreens(recording);
         setenv("SDL_VIDEODRIVER", screens ? "offscreen" : "dummy", 1);
         if (screens) setenv("RV_RENDERER", "opengl", 0);
+        // Nobody sees the window: frames are drawn only for the checkpoints.
+        setenv(rv::platform::kDrawWhenReadSetting, "1", 0);
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     return true;
