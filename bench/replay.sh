@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 
 # A 24-bit BMP of one colour (little-endian header words).
 le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
-solid_bmp() {  # width height byte
+solid_bmp() {  # width height grey-level-in-octal
   local size=$(($1 * $2 * 3))
   { printf 'BM'; le32 $((54 + size)); le32 0; le32 54; le32 40; le32 "$1"; le32 "$2"; printf '\x01\x00\x18\x00'
     le32 0; le32 "$size"; le32 2835; le32 2835; le32 0; le32 0
