@@ -1,7 +1,8 @@
 // The screens of replays: RunHeadless draws a recording with screen
-// checkpoints on the reference renderer, so its pictures are the same in
-// every replay, and a check finds a changed line of the game's text at the
-// checkpoint that shows it, with the change in the difference picture.
+// checkpoints on the reference renderer, and only the frames the checkpoints
+// read, so its pictures are the same in every replay, and a check finds a
+// changed line of the game's text at the checkpoint that shows it, with the
+// change in the difference picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,9 +92,14 @@ TEST_F(ScreensRunTest, TheScreensAreTheSameInEveryReplay) {
         EXPECT_FALSE(stored.empty()) << file;
         EXPECT_TRUE(stored == game_.Read(std::string("second/") + file)) << file << " differs between replays";
     }
-    // They are the pictures of the GL renderer on the offscreen driver.
-    Replay({"--out", game_.PathOf("gl")}, 0, {{"SDL_VIDEODRIVER", "offscreen"}, {"RV_RENDERER", "opengl"}});
-    EXPECT_TRUE(game_.Read("gl/page1.png") == game_.Read("first/page1.png"));
+    // They are the pictures of the GL renderer on the offscreen driver, drawn
+    // only for the checkpoints: the same as when every frame is drawn and
+    // presented.
+    Replay({"--out", game_.PathOf("every")}, 0,
+           {{"SDL_VIDEODRIVER", "offscreen"}, {"RV_RENDERER", "opengl"}, {"RV_DRAW_WHEN_READ", "0"}});
+    for (const char* file : kResults)
+        EXPECT_TRUE(game_.Read(std::string("every/") + file) == game_.Read(std::string("first/") + file))
+            << file << " differs from the replay that drew every frame";
 
     // The screen as the window shows it: opaque black above the box, the
     // box's colour over black, the page's two rows of white text in it.

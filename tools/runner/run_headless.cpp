@@ -79,9 +79,11 @@ bool SetUpReplay(int argc, char** argv) {
         const bool screens = HoldsScreens(recording);
         setenv("SDL_VIDEODRIVER", screens ? "offscreen" : "dummy", 1);
         if (screens) setenv("RV_RENDERER", "opengl", 0);
-        // Nobody sees the window: frames are drawn only for the checkpoints.
-        setenv(rv::platform::kDrawWhenReadSetting, "1", 0);
     }
+    // Nobody sees a window of these drivers: frames are drawn only for the
+    // checkpoints that read them.
+    const std::string driver = rv::platform::Setting("SDL_VIDEODRIVER");
+    if (driver == "offscreen" || driver == "dummy") setenv(rv::platform::kDrawWhenReadSetting, "1", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     return true;
 }
