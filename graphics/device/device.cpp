@@ -280,6 +280,7 @@ bool Device::EndFrame() {
 }
 
 void Device::InvalidateScreen() {
+    DrawWaitingPass();
     screenValid_ = false;
     onScreen_.Clear();
     // A window that changed its size may show the first present at its old

@@ -134,7 +134,7 @@ private:
     Texture* backBuffer_ = nullptr;
     FrameState frame_ = FrameState::Outside;
     Pass pass_;      // the frame's back-buffer pass being recorded
-    Pass onScreen_;  // the pass last drawn and presented
+    Pass onScreen_;  // the pass last drawn and presented, or waiting to be drawn
     bool screenValid_ = false;
     bool drawWhenRead_ = false;
     bool passWaiting_ = false;  // onScreen_ is not drawn into the back buffer yet

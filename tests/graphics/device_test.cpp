@@ -143,6 +143,10 @@ TEST_P(DeviceTest, WhenNobodyLooksOnlyThePassesReadAreDrawn) {
     EXPECT_FALSE(Pass(picture_, 20));
     Paint(picture_, 0xFF00FF00u);
     EXPECT_TRUE(Near(0xFFFF0000u, Pixels()[20], GetParam().tolerance));
+    // So is one waiting when the window must be drawn again.
+    EXPECT_FALSE(Pass(picture_, 25));
+    device_->InvalidateScreen();
+    EXPECT_TRUE(Near(0xFF00FF00u, Pixels()[25], GetParam().tolerance));
 
     // A pass that does not paint over the whole back buffer draws over the
     // one that waited.
