@@ -16,6 +16,7 @@
 #include "graphics/sdl/sdl_backend.h"
 #include "platform/heap.h"
 #include "platform/message.h"
+#include "platform/settings.h"
 #include "platform/text.h"
 
 namespace rv::graphics {
@@ -90,6 +91,8 @@ void GraphicsObject::Initialise(bool windowed, int32_t aspect) {
     }
     backend_ = std::make_unique<SdlBackend>(renderer);
     device_ = std::make_unique<Device>(*backend_);
+    if (const char* unseen = platform::Setting(platform::kDrawWhenReadSetting); unseen && std::strcmp(unseen, "1") == 0)
+        device_->DrawOnlyWhenRead();
     context_.device = device_.get();
     context_.textureLimit = backend_->MaxTextureSize() > 0 ? backend_->MaxTextureSize() : kSoftwareTextureLimit;
     watching_ = true;

@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "contract/graphics_service.h"
 #include "contract/window_service.h"
 #include "platform/library.h"
 #include "player/state_files.h"
 
 namespace rv::player {
+
+namespace {
+
+// The plug-in whose service holds the screen.
+constexpr const char* kGraphicsPlugin = "Pixmoor.rvl";
+
+}  // namespace
 
 Player::Player(void* instance, TextCallback callback)
     : instance_(instance), callback_(callback), machine_(state_, *this), objects_(*this, machine_) {}
@@ -122,8 +130,23 @@ bool Player::PumpWaiting(uint32_t ms) {
     return true;
 }
 
-// No plug-in of this build publishes the screen it presents.
-bool Player::ReadScreen(platform::ArgbPicture*) { return false; }
+// The back buffer as the graphics plug-in's service gives it, reached as
+// plug-ins reach it. The window shows it opaque, whatever its alpha says.
+ScreenRead Player::ReadScreen(platform::ArgbPicture* screen) {
+    auto* graphics = static_cast<GraphicsService*>(CallPluginExport(kGraphicsPlugin, 100));
+    if (!graphics)
+        return loader_ && loader_->FindModule(kGraphicsPlugin) ? ScreenRead::NoBackBuffer
+                                                               : ScreenRead::NoGraphicsPlugin;
+    DeviceSurface* back = graphics->GetBackBuffer();
+    const int32_t width = back ? back->GetWidth() : 0, height = back ? back->GetHeight() : 0;
+    if (width <= 0 || height <= 0) return ScreenRead::NoBackBuffer;
+    screen->width = width;
+    screen->height = height;
+    screen->pixels.assign(std::size_t(width) * std::size_t(height), 0);
+    if (!back->ReadPixels(screen->pixels.data(), width * 4)) return ScreenRead::Unreadable;
+    for (uint32_t& pixel : screen->pixels) pixel |= 0xFF000000u;
+    return ScreenRead::Read;
+}
 
 void Player::ShutDown() {
     tasks_.Clear();

@@ -71,7 +71,7 @@ private:
     WindowService* Window() const;
     bool Pump() override;
     bool PumpWaiting(uint32_t ms) override;
-    bool ReadScreen(platform::ArgbPicture* screen) override;
+    ScreenRead ReadScreen(platform::ArgbPicture* screen) override;
 
     void* instance_;
     TextCallback callback_;

@@ -32,6 +32,14 @@ std::string Describe(const platform::Checkpoint& point) {
            (point.kind == platform::CheckpointKind::Screen ? "screen " : "variables ") + point.name + ": ";
 }
 
+const char* ScreenReadProblem(ScreenRead read) {
+    switch (read) {
+        case ScreenRead::NoGraphicsPlugin: return "the game has no graphics plug-in";
+        case ScreenRead::NoBackBuffer: return "the game has no graphics object (PIXMOOR_INIT) with a device yet";
+        default: return "the renderer could not read the back buffer";
+    }
+}
+
 // What a stored dump says that the actual one does not, line by line.
 std::string DumpDifferences(const std::string& stored, const std::string& actual) {
     const auto expected = ReadVariableDump(stored);
@@ -111,8 +119,9 @@ void Replay::Screen(const platform::Checkpoint& point, ScreenSource& screens) {
     const bool check = settings_.check && point.match;
     if (check) ++checks_;
     platform::ArgbPicture screen;
-    if (!screens.ReadScreen(&screen)) {
-        const std::string what = "no screen to save: the game has no graphics plug-in";
+    const ScreenRead read = screens.ReadScreen(&screen);
+    if (read != ScreenRead::Read) {
+        const std::string what = std::string("no screen to save: ") + ScreenReadProblem(read);
         if (check) Fail(point, what);
         else Report(Describe(point) + what);
         return;

@@ -24,11 +24,19 @@
 
 namespace rv::player {
 
-// Where a replay takes its screens from: the last frame presented.
+// What reading the screen gave.
+enum class ScreenRead {
+    Read,
+    NoGraphicsPlugin,  // the game folder has no Pixmoor.rvl
+    NoBackBuffer,      // no PIXMOOR_INIT object yet, or it has no device
+    Unreadable,        // the renderer could not read the back buffer
+};
+
+// Where a replay takes its screens from: the last frame drawn, as the window
+// shows it (opaque).
 class ScreenSource {
 public:
-    // False when the game has no screen (no graphics plug-in or no device).
-    virtual bool ReadScreen(platform::ArgbPicture* screen) = 0;
+    virtual ScreenRead ReadScreen(platform::ArgbPicture* screen) = 0;
 
 protected:
     ~ScreenSource() = default;

@@ -146,6 +146,7 @@ void Device::DestroyTexture(Texture* texture) {
         if (saved.target == texture) saved.target = nullptr;
     if (backBuffer_ == texture) {
         backBuffer_ = nullptr;
+        passWaiting_ = false;
         frame_ = FrameState::Outside;
         pass_.Clear();
     }
@@ -194,6 +195,7 @@ void Device::FillTarget(Texture* target, Color colour) {
 
 bool Device::ReadTarget(Texture* target, uint32_t* pixels, int32_t pitch) {
     if (!target || target->kind != TextureKind::Target) return false;
+    if (target == backBuffer_) DrawWaitingPass();
     return backend_.Read(target->handle, {0, 0, target->width, target->height}, pixels, pitch);
 }
 
@@ -245,7 +247,16 @@ bool Device::EndFrame() {
     } else if (screenValid_ && forcedPresents_ == 0 && pass_ == onScreen_) {
         present = false;
         ++counters_.passesSkipped;
+    } else if (drawWhenRead_ && pass_.CoversFirst(backBuffer_->width, backBuffer_->height)) {
+        // The pass paints over whatever the back buffer holds, so the one
+        // that waited need never be drawn.
+        if (passWaiting_) ++counters_.passesDropped;
+        std::swap(pass_, onScreen_);
+        passWaiting_ = true;
+        backBuffer_->content = NextContent();
+        screenValid_ = true;
     } else {
+        DrawWaitingPass();
         pass_.Execute(backend_, backBuffer_->handle);
         backBuffer_->content = NextContent();
         std::swap(pass_, onScreen_);
@@ -256,6 +267,10 @@ bool Device::EndFrame() {
     frame_ = FrameState::Outside;
     targets_.clear();
     target_ = nullptr;
+    if (drawWhenRead_) {
+        present = false;
+        forcedPresents_ = 0;
+    }
     if (present) {
         backend_.Present(backBuffer_->handle, backBuffer_->width, backBuffer_->height);
         ++counters_.presents;
@@ -265,6 +280,7 @@ bool Device::EndFrame() {
 }
 
 void Device::InvalidateScreen() {
+    DrawWaitingPass();
     screenValid_ = false;
     onScreen_.Clear();
     // A window that changed its size may show the first present at its old
@@ -288,10 +304,21 @@ void Device::PopTarget() {
 
 void Device::BeforeChange(const Texture* texture) {
     if (frame_ == FrameState::Recording && pass_.Reads(texture)) CommitPass();
+    if (passWaiting_ && onScreen_.Reads(texture)) DrawWaitingPass();
+}
+
+void Device::DrawWaitingPass() {
+    if (!passWaiting_ || !backBuffer_) return;
+    passWaiting_ = false;
+    onScreen_.Execute(backend_, backBuffer_->handle);
+    ++counters_.passesDrawn;
 }
 
 void Device::CommitPass() {
     if (frame_ != FrameState::Recording || !backBuffer_) return;
+    if (!pass_.CoversFirst(backBuffer_->width, backBuffer_->height)) DrawWaitingPass();
+    else if (passWaiting_) ++counters_.passesDropped;
+    passWaiting_ = false;
     pass_.Execute(backend_, backBuffer_->handle);
     pass_.Clear();
     backBuffer_->content = NextContent();

@@ -4,7 +4,9 @@
 // drawn only at the frame's end, and not at all when it equals the pass
 // already on screen; render targets are drawn into at once. A texture about
 // to change while the recorded pass reads it makes the pass draw at once, so
-// what a pass shows is always what its draws saw.
+// what a pass shows is always what its draws saw. Where nobody sees the
+// window (a headless replay), a frame's pass waits until the back buffer is
+// read, and one that a later frame's pass covers is never drawn.
 #pragma once
 
 #include <cstdint>
@@ -72,6 +74,10 @@ public:
     // The next frames are drawn and presented whatever they hold (the window
     // was exposed or resized, the back buffer made again).
     void InvalidateScreen();
+    // From now on nothing is presented, and the back buffer's pass is drawn
+    // only when something reads the back buffer (or a texture the pass reads
+    // is about to change).
+    void DrawOnlyWhenRead() { drawWhenRead_ = true; }
     // Drawing goes into `target` (viewport: all of it) until PopTarget gives
     // back the target and viewport before.
     void PushTarget(Texture* target);
@@ -88,6 +94,7 @@ public:
         uint64_t passesDrawn = 0;
         uint64_t passesSkipped = 0;
         uint64_t presents = 0;
+        uint64_t passesDropped = 0;  // waited to be read and were covered unread
     };
     const Counters& Stats() const { return counters_; }
 
@@ -102,6 +109,8 @@ private:
     // Before `texture` changes: the recorded pass is drawn if it reads it.
     void BeforeChange(const Texture* texture);
     void CommitPass();
+    // Draws the pass that waits to be read, if there is one.
+    void DrawWaitingPass();
     IntRect ClipRect() const;
     void Emit(const Texture* texture, BackendTexture* source, const Blend& blend, Geometry& geometry);
     BackendTexture* StraightCopy(Texture* texture);
@@ -125,8 +134,10 @@ private:
     Texture* backBuffer_ = nullptr;
     FrameState frame_ = FrameState::Outside;
     Pass pass_;      // the frame's back-buffer pass being recorded
-    Pass onScreen_;  // the pass last drawn and presented
+    Pass onScreen_;  // the pass last drawn and presented, or waiting to be drawn
     bool screenValid_ = false;
+    bool drawWhenRead_ = false;
+    bool passWaiting_ = false;  // onScreen_ is not drawn into the back buffer yet
     int forcedPresents_ = 0;
     uint64_t contentCounter_ = 0;
     Geometry scratch_;

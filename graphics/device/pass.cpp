@@ -55,6 +55,12 @@ bool Pass::Reads(const Texture* texture) const {
     return false;
 }
 
+bool Pass::CoversFirst(int32_t width, int32_t height) const {
+    if (commands_.empty() || !commands_.front().fill) return false;
+    const IntRect& area = commands_.front().clip;
+    return area.x <= 0 && area.y <= 0 && area.x + area.w >= width && area.y + area.h >= height;
+}
+
 void Pass::Execute(RenderBackend& backend, BackendTexture* target) const {
     for (const PassCommand& c : commands_) {
         if (c.fill) {

@@ -44,6 +44,9 @@ public:
     // True when a command reads `texture`.
     bool Reads(const Texture* texture) const;
     bool Empty() const { return commands_.empty(); }
+    // True when the pass starts by filling a whole w x h target, so what the
+    // target held before leaves no trace.
+    bool CoversFirst(int32_t width, int32_t height) const;
     // Draws the pass into `target`.
     void Execute(RenderBackend& backend, BackendTexture* target) const;
     bool operator==(const Pass& other) const;

@@ -1,7 +1,8 @@
 // The device layer on its own, on a real SDL renderer: passes equal to the one
 // on screen are neither drawn nor presented, changed ones are, and a texture
 // that changes while the recorded pass reads it does not change what the
-// pass shows.
+// pass shows. Where nobody sees the window, only the passes something reads
+// are drawn, and the back buffer reads as if every pass had been.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -124,6 +125,43 @@ TEST_P(DeviceTest, ATextureChangedDuringThePassKeepsWhatThePassSaw) {
     EXPECT_TRUE(Near(0xFF0000FFu, pixels[1], GetParam().tolerance));
     EXPECT_TRUE(Near(0xFFFFFF00u, pixels[21], GetParam().tolerance));
     device_->DestroyTexture(target);
+}
+
+TEST_P(DeviceTest, WhenNobodyLooksOnlyThePassesReadAreDrawn) {
+    device_->DrawOnlyWhenRead();
+    for (float x : {10.0f, 11.0f, 12.0f}) EXPECT_FALSE(Pass(picture_, x));
+    EXPECT_EQ(device_->Stats().passesDrawn, 0u);
+    std::vector<uint32_t> pixels = Pixels();
+    EXPECT_TRUE(Near(0xFF000000u, pixels[11], 0));
+    EXPECT_TRUE(Near(0xFFFF0000u, pixels[12], GetParam().tolerance));
+    EXPECT_EQ(device_->Stats().passesDrawn, 1u);
+    EXPECT_EQ(device_->Stats().passesDropped, 2u);
+    EXPECT_EQ(device_->Stats().presents, 0u);
+
+    // A texture the waiting pass reads changes: the pass is drawn first, with
+    // what it saw.
+    EXPECT_FALSE(Pass(picture_, 20));
+    Paint(picture_, 0xFF00FF00u);
+    EXPECT_TRUE(Near(0xFFFF0000u, Pixels()[20], GetParam().tolerance));
+    // So is one waiting when the window must be drawn again.
+    EXPECT_FALSE(Pass(picture_, 25));
+    device_->InvalidateScreen();
+    EXPECT_TRUE(Near(0xFF00FF00u, Pixels()[25], GetParam().tolerance));
+
+    // A pass that does not paint over the whole back buffer draws over the
+    // one that waited.
+    EXPECT_FALSE(Pass(picture_, 30));
+    device_->BeginFrame(backBuffer_);
+    sprite_->Begin(0);
+    const Vector3 at{40, 0, 0};
+    sprite_->Draw(picture_, nullptr, nullptr, &at, 0xFFFFFFFFu);
+    sprite_->End();
+    EXPECT_FALSE(device_->EndFrame());
+    pixels = Pixels();
+    EXPECT_TRUE(Near(0xFF00FF00u, pixels[30], GetParam().tolerance));
+    EXPECT_TRUE(Near(0xFF00FF00u, pixels[40], GetParam().tolerance));
+    EXPECT_TRUE(Near(0xFF000000u, pixels[20], 0));
+    EXPECT_EQ(device_->Stats().presents, 0u);
 }
 
 TEST_P(DeviceTest, GeometryBehindTheEyeIsClippedAway) {

@@ -20,12 +20,12 @@ namespace fs = std::filesystem;
 
 class FakeScreen : public ScreenSource {
 public:
-    bool ReadScreen(platform::ArgbPicture* screen) override {
+    ScreenRead ReadScreen(platform::ArgbPicture* screen) override {
         *screen = picture;
-        return present;
+        return read;
     }
     platform::ArgbPicture picture;
-    bool present = true;
+    ScreenRead read = ScreenRead::Read;
 };
 
 platform::ArgbPicture Picture(int32_t width, int32_t height, uint32_t colour) {
@@ -126,11 +126,14 @@ TEST_F(ReplayTest, ScreensThatCannotBeCompared) {
          "screen title: the stored title.png is 5 x 3, the screen 4 x 3"},
         {[&] { std::ofstream(folder_ / "title.png") << "not a picture"; },
          "screen title: no stored title.png to compare with"},
-        {[&] { screen_.present = false; }, "screen title: no screen to save: the game has no graphics plug-in"},
+        {[&] { screen_.read = ScreenRead::NoGraphicsPlugin; },
+         "screen title: no screen to save: the game has no graphics plug-in"},
+        {[&] { screen_.read = ScreenRead::NoBackBuffer; },
+         "screen title: no screen to save: the game has no graphics object (PIXMOOR_INIT) with a device yet"},
     };
     for (Case& c : cases) {
         fs::remove(folder_ / "title.png");
-        screen_.present = true;
+        screen_.read = ScreenRead::Read;
         c.prepare();
         testing::internal::CaptureStderr();
         EXPECT_EQ(Replay("2 screen title match\n5 end\n", true), kRunCheckFailed);

@@ -116,7 +116,7 @@ TEST_F(ReplayRunTest, ACheckFailsWhenThePlayDivergesFromTheRecording) {
     EXPECT_TRUE(game_.Exists("absent.actual.txt"));
 }
 
-TEST_F(ReplayRunTest, AScreenWithoutTheGraphicsPlugInIsReportedAndFailsItsCheck) {
+TEST_F(ReplayRunTest, AScreenWithoutGraphicsIsReportedAndFailsItsCheck) {
     const std::string play = "0 focus in\n2 screen title\n3 screen menu match 2\n4 end\n";
     RunResult plain = Replay(play);
     EXPECT_NE(plain.errors.find("replay: frame 2 (line 2), screen title: no screen to save: the game has no "
@@ -127,6 +127,14 @@ TEST_F(ReplayRunTest, AScreenWithoutTheGraphicsPlugInIsReportedAndFailsItsCheck)
     EXPECT_NE(checked.errors.find("replay: frame 3 (line 3), screen menu: no screen to save"), std::string::npos)
         << checked.errors;
     EXPECT_NE(checked.errors.find("replay: 1 check, 1 failure"), std::string::npos) << checked.errors;
+    // The plug-in is there, but the script never makes its object.
+    game_.AddPlugin("Pixmoor.rvl");
+    RunResult noObject = Replay(play);
+    EXPECT_NE(noObject.errors.find("replay: frame 2 (line 2), screen title: no screen to save: the game has no "
+                                   "graphics object (PIXMOOR_INIT) with a device yet"),
+              std::string::npos)
+        << noObject.errors;
+    EXPECT_FALSE(game_.Exists("title.png"));
 }
 
 TEST_F(ReplayRunTest, VariablesAreNamedByTheCompilersSymbolsWhileTheyBelongToTheScript) {

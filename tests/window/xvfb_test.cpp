@@ -21,7 +21,10 @@
 
 #include "platform/recording.h"
 #include "platform/text.h"
+#include "platform/png_file.h"
+#include "tests/novel/x_window_pixels.h"
 #include "tests/replay/input_echo.h"
+#include "tests/replay/novel_pages.h"
 #include "tests/support/ci.h"
 #include "tests/support/game_folder.h"
 #include "tests/window/x_close_request.h"
@@ -306,6 +309,87 @@ TEST_F(XvfbTest, ARecordedPlayReplaysHeadlessToTheSameTexts) {
     EXPECT_EQ(second.output, first.output);
     EXPECT_NE(second.errors.find("replay: 1 check, 0 failures"), std::string::npos) << second.errors;
     EXPECT_EQ(game.Read("last.txt"), dump);
+}
+
+// A page-by-page play in a real window, each page looked at from outside
+// once it is all out, replays headless to the screens the window showed: the
+// window's renderer may differ from the reference renderer of the replay, so
+// within a small tolerance. Two replays give exactly the same screens.
+TEST_F(XvfbTest, ARecordedPlayReplaysHeadlessToTheScreensTheWindowShowed) {
+    GameFolder game;
+    PrepareNovelPages(game);
+    constexpr int kPages = 3;
+    std::vector<uint32_t> seen[kPages];
+    int width = 0, height = 0;
+    std::thread user([&] {
+        if (!FocusAndPoint(320, 400)) return;
+        for (int page = 0; page < kPages; ++page) {
+            const std::string shown = "shown" + std::to_string(page) + ".dat";
+            const auto deadline = std::chrono::steady_clock::now() + 30s;
+            while (!game.Exists(shown) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(50ms);
+            if (!game.Exists(shown)) {
+                problems_ += "page " + std::to_string(page) + " never all out; ";
+                return;
+            }
+            // The frame that said so is presented by now.
+            std::this_thread::sleep_for(300ms);
+            if (!ReadNamedWindow(display_, "Lumivane", &seen[page], &width, &height))
+                problems_ += "the window could not be read; ";
+            Xdotool({"click", "1"});
+            std::this_thread::sleep_for(300ms);
+        }
+    });
+    RunOptions options = DisplayOptions();
+    options.environment["RV_RECORD"] = game.PathOf("play.rvr");
+    RunResult live = game.Run(options);
+    user.join();
+    ASSERT_EQ(problems_, "");
+    ASSERT_EQ(live.sent, std::vector<std::string>{"pages 3"}) << live.errors;
+
+    // Each page is still in the frame its click arrived in: a screen there.
+    platform::Recording recording;
+    std::string error;
+    ASSERT_TRUE(platform::ReadRecording(game.PathOf("play.rvr"), &recording, &error)) << error;
+    std::vector<int32_t> clicks;
+    for (const platform::RecordedInput& input : recording.inputs)
+        if (input.kind == platform::InputKind::Press && input.x == platform::kLeftButton) clicks.push_back(input.frame);
+    ASSERT_EQ(clicks.size(), std::size_t(kPages)) << game.Read("play.rvr");
+    std::string checkpoints;
+    for (int page = 0; page < kPages; ++page)
+        checkpoints += std::to_string(clicks[page]) + " screen page" + std::to_string(page) + " match\n";
+    game.Write("play.rvr", game.Read("play.rvr") + checkpoints);
+
+    RunOptions replay;
+    replay.arguments = {"--replay", game.PathOf("play.rvr")};
+    replay.environment = {{"SDL_VIDEODRIVER", ""}};
+    RunResult first = game.Run(replay);
+    EXPECT_EQ(first.sent, live.sent) << first.errors;
+    for (int page = 0; page < kPages; ++page) {
+        platform::ArgbPicture screen;
+        ASSERT_TRUE(platform::ReadPicture(game.PathOf("page" + std::to_string(page) + ".png"), &screen));
+        ASSERT_EQ(screen.width, width);
+        ASSERT_EQ(screen.height, height);
+        ASSERT_EQ(seen[page].size(), screen.pixels.size());
+        int differing = 0, bright = 0;
+        for (std::size_t i = 0; i < screen.pixels.size(); ++i) {
+            const uint32_t a = screen.pixels[i], b = seen[page][i];
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int delta = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+                if (delta > 2 || delta < -2) {
+                    ++differing;
+                    break;
+                }
+            }
+            bright += (b & 0xF0F0F0u) == 0xF0F0F0u;
+        }
+        EXPECT_EQ(differing, 0) << "page " << page;
+        EXPECT_GT(bright, 300) << "page " << page << ": no text in the window";
+    }
+    replay.arguments.push_back("--check");
+    RunResult second = game.Run(replay);
+    EXPECT_EQ(second.output, first.output);
+    EXPECT_NE(second.errors.find("replay: 3 checks, 0 failures"), std::string::npos) << second.errors;
 }
 
 TEST_F(XvfbTest, ClosingTheWindowEndsTheRun) {

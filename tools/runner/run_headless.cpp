@@ -9,6 +9,9 @@
 // A replay runs on the virtual clock with no display and no sound device
 // unless the environment names them, feeding the recorded input in its
 // frames; --check compares the recording's checkpoints with the stored files.
+// A recording with screen checkpoints is drawn by the reference renderer
+// (OpenGL on SDL's offscreen driver), whose pictures are the same from run to
+// run; others use the dummy driver, which loads no GL.
 // Exit code 0, 1 when a check failed, 2 when the recording cannot be used or
 // the command line is wrong.
 // Like Run, it plays the game in the folder that holds this program.
@@ -20,6 +23,7 @@
 #include "contract/exports.h"
 #include "platform/folders.h"
 #include "platform/library.h"
+#include "platform/recording.h"
 #include "platform/settings.h"
 
 namespace {
@@ -37,6 +41,17 @@ void WriteText(const char* text) {
 int Usage() {
     std::fprintf(stderr, "usage: RunHeadless [--replay <recording> [--check] [--out <folder>]]\n");
     return rv::kRunReplayUnusable;
+}
+
+// Whether the recording has screen checkpoints; one that cannot be read has
+// none here (the player reports it).
+bool HoldsScreens(const std::string& path) {
+    rv::platform::Recording recording;
+    std::string error;
+    if (!rv::platform::ReadRecording(path, &recording, &error)) return false;
+    for (const rv::platform::Checkpoint& point : recording.checkpoints)
+        if (point.kind == rv::platform::CheckpointKind::Screen) return true;
+    return false;
 }
 
 // The replay's settings for the player and the plug-ins; false for a wrong
@@ -60,7 +75,15 @@ bool SetUpReplay(int argc, char** argv) {
     if (!output.empty()) setenv(rv::platform::kReplayOutSetting, output.c_str(), 1);
     if (check) setenv(rv::platform::kReplayCheckSetting, "1", 1);
     setenv("RV_VIRTUAL_CLOCK", "1", 1);
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    if (!rv::platform::Setting("SDL_VIDEODRIVER")) {
+        const bool screens = HoldsScreens(recording);
+        setenv("SDL_VIDEODRIVER", screens ? "offscreen" : "dummy", 1);
+        if (screens) setenv("RV_RENDERER", "opengl", 0);
+    }
+    // Nobody sees a window of these drivers: frames are drawn only for the
+    // checkpoints that read them.
+    const std::string driver = rv::platform::Setting("SDL_VIDEODRIVER");
+    if (driver == "offscreen" || driver == "dummy") setenv(rv::platform::kDrawWhenReadSetting, "1", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     return true;
 }
