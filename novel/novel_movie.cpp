@@ -7,6 +7,7 @@
 
 #include "novel/method_ids.h"
 #include "novel/movie/movie_name.h"
+#include "novel/movie_library_finder.h"
 #include "novel/services.h"
 #include "platform/heap.h"
 
@@ -16,6 +17,8 @@ namespace {
 
 // A movie that is not open and showing its first picture by then is given up.
 constexpr uint32_t kLoadTimeoutMs = 5000;
+// The largest movie picture edge when there is no graphics plug-in to ask.
+constexpr int32_t kDefaultMaxSize = 4096;
 
 // The bytes of the movie file "SWF\<name>" of the game data; none when it is
 // missing or empty.
@@ -38,7 +41,8 @@ std::vector<uint8_t> ReadMovie(const char* name) {
 
 void NovelMovie::ReleaseResources() {
     NovelImage::ReleaseResources();
-    loader_.Stop();
+    loader_.reset();
+    loadsEnded_ = true;
     player_.reset();
     Drop(currentCanvas_);
     Drop(previousCanvas_);
@@ -97,16 +101,18 @@ void NovelMovie::SetImage(const char* name) {
 // shows, as for a picture that cannot be loaded.
 void NovelMovie::LoadMovie(const char* name) {
     std::vector<uint8_t> bytes = ReadMovie(name);
-    if (bytes.empty()) return;
+    if (bytes.empty() || loadsEnded_) return;
+    if (!loader_) {
+        MovieLibrary* library = FindMovieLibrary();
+        if (!library) return;
+        loader_.reset(library->NewLoading());
+        if (!loader_) return;
+    }
     GraphicsService* graphics = Graphics();
-    const int32_t width = ClientWidth(), height = ClientHeight();
-    movie::MovieSettings settings;
-    settings.width = std::max(width, 1);
-    settings.height = std::max(height, 1);
-    if (graphics) settings.maxSize = graphics->GetMaxTextureSize();
-    settings.loadTimeoutMs = kLoadTimeoutMs;
-    player_ = loader_.Load(std::move(bytes), settings);
-    if (player_ && graphics) currentCanvas_ = graphics->CreateDrawSurface(settings.width, settings.height);
+    MovieOptions options{std::max(ClientWidth(), 1), std::max(ClientHeight(), 1), kDefaultMaxSize, kLoadTimeoutMs};
+    if (graphics) options.maxSize = graphics->GetMaxTextureSize();
+    player_.reset(loader_->Load(&bytes, options));
+    if (player_ && graphics) currentCanvas_ = graphics->CreateDrawSurface(options.width, options.height);
 }
 
 void NovelMovie::PlayMove() {

@@ -13,8 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "novel/movie/movie_loader.h"
-#include "novel/movie/movie_player.h"
+#include "contract/movie_library.h"
 #include "novel/novel_image.h"
 
 namespace rv::novel {
@@ -42,13 +41,22 @@ private:
     void LoadMovie(const char* name);
     void PaintMovie();
 
+    struct Release {
+        template <typename T>
+        void operator()(T* movieObject) const {
+            movieObject->Release();
+        }
+    };
+
     DrawSurface* currentCanvas_ = nullptr;
     DrawSurface* previousCanvas_ = nullptr;
-    std::unique_ptr<movie::MoviePlayer> player_;
+    std::unique_ptr<PlayingMovie, Release> player_;
     uint64_t painted_ = 0;  // the number of the movie's picture in the current canvas, 0 for none
-    // Last, so that its thread ends first when the object goes, before
+    // The loading thread, from the movie library, made with the first movie
+    // name. Last, so that its thread ends first when the object goes, before
     // anything a load uses.
-    movie::MovieLoader loader_;
+    std::unique_ptr<MovieLoading, Release> loader_;
+    bool loadsEnded_ = false;  // the resources are released: no more loads
 };
 
 }  // namespace rv::novel

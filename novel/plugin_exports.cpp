@@ -4,7 +4,6 @@
 #include "contract/exports.h"
 #include "contract/tables.h"
 #include "novel/method_ids.h"
-#include "novel/movie/ffmpeg_setup.h"
 #include "novel/novel_image.h"
 #include "novel/novel_movie.h"
 #include "novel/novel_window.h"
@@ -56,11 +55,7 @@ ScriptObject* MakeObject(int32_t classId) {
 
 using namespace rv::novel;
 
-RVL_EXPORT(void, 1)(rv::HostServices* host) {
-    SetHost(host);
-    // The movie object's libraries came with this plug-in; they must not go with it.
-    rv::movie::PrepareFfmpeg();
-}
+RVL_EXPORT(void, 1)(rv::HostServices* host) { SetHost(host); }
 
 RVL_EXPORT(const rv::NameIdRecord*, 2)() { return kClasses; }
 
