@@ -52,11 +52,11 @@ private:
     DrawSurface* previousCanvas_ = nullptr;
     std::unique_ptr<PlayingMovie, Release> player_;
     uint64_t painted_ = 0;  // the number of the movie's picture in the current canvas, 0 for none
+    bool loadsEnded_ = false;  // the resources are released: no more loads
     // The loading thread, from the movie library, made with the first movie
     // name. Last, so that its thread ends first when the object goes, before
     // anything a load uses.
     std::unique_ptr<MovieLoading, Release> loader_;
-    bool loadsEnded_ = false;  // the resources are released: no more loads
 };
 
 }  // namespace rv::novel
