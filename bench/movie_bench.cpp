@@ -3,54 +3,29 @@
 // the main thread's copy, all threads together. One iteration plays one
 // second of the movie on the virtual clock; the counter core_share is the
 // process CPU time that second took, as a share of one core (the target is
-// below 0.15), and movie_kbit_s the movie's bit rate. The movie is H.264 at the encoder's default quality with AAC
-// sound: moving gradients, a moving checkerboard and grain, so that every
-// picture changes everywhere.
+// below 0.15), and movie_kbit_s the movie's bit rate (bench/bench_movie.h
+// says what the movie shows).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
 #include <cstdlib>
 #include <memory>
-#include <random>
 #include <vector>
 
+#include "bench/bench_movie.h"
 #include "novel/movie/movie_player.h"
 #include "platform/clock.h"
-#include "tests/novel/movie/movie_maker.h"
 
 namespace {
 
 using namespace rv::movie;
 
-constexpr int kFps = 30;
+constexpr int kFps = rv::bench::kBenchMovieFps;
 constexpr int kSeconds = 10;
 
 const std::vector<uint8_t>& BenchMovie() {
-    static const std::vector<uint8_t> movie = [] {
-        test::MovieRecipe recipe;
-        recipe.format = "mp4";
-        recipe.video = "libx264";
-        recipe.audio = "aac";
-        recipe.width = 640;
-        recipe.height = 480;
-        recipe.fps = kFps;
-        recipe.frames = kFps * kSeconds;
-        recipe.videoOptions = {{"preset", "medium"}, {"crf", "23"}};
-        recipe.paint = [](int index, uint32_t* pixels, int width, int height) {
-            std::minstd_rand grain{uint32_t(index) + 1};
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    int r = (x + index * 4) & 0xFF, g = (y + index * 2) & 0xFF, b = ((x + y) / 2 + index) & 0xFF;
-                    if ((((x + index * 3) / 32) ^ (y / 32)) & 1) b = 255 - b;
-                    int noise = int(grain() % 17) - 8;
-                    auto clamp = [](int v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
-                    pixels[y * width + x] =
-                        0xFF000000 | clamp(r + noise) << 16 | clamp(g + noise) << 8 | clamp(b + noise);
-                }
-        };
-        return test::MakeMovie(recipe);
-    }();
+    static const std::vector<uint8_t> movie = test::MakeMovie(rv::bench::BenchMovieRecipe(kSeconds));
     return movie;
 }
 

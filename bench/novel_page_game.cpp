@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_game_folder.h"
 #include "novel/method_ids.h"
 #include "platform/text.h"
 #include "player/opcodes.h"
@@ -60,18 +61,9 @@ int main(int argc, char** argv) {
     const fs::path folder = argv[1], bin = argv[2];
     const std::string mode = argv[3];
     const int32_t frames = argc > 4 ? std::atoi(argv[4]) : 1800;
-    fs::create_directories(folder / "PlugIn");
+    rv::bench::LayOutGameFolder(folder, bin, {"Window.rvl", "Pixmoor.rvl", "QnNovel.rvl"});
     fs::create_directories(folder / "dat" / "Img");
     fs::create_directories(folder / "dat" / "ini");
-    for (const char* file : {"Tavoro.rvl", "Hubrel.rvl", "libplatform.so"}) {
-        fs::remove(folder / file);
-        fs::create_symlink(bin / file, folder / file);
-    }
-    fs::copy_file(bin / "RunHeadless", folder / "RunHeadless", fs::copy_options::overwrite_existing);
-    for (const char* file : {"Window.rvl", "Pixmoor.rvl", "QnNovel.rvl"}) {
-        fs::remove(folder / "PlugIn" / file);
-        fs::create_symlink(bin / "PlugIn" / file, folder / "PlugIn" / file);
-    }
     if (!SavePicture((folder / "dat/Img/bg.png").string(), 800, 600, Background) ||
         !SavePicture((folder / "dat/Img/wait.png").string(), 256, 64, WaitMark))
         return 1;

@@ -38,7 +38,8 @@ public:
     // 6. Pointer to the surface's context; its pixels are null when the
     //    surface has no texture. Valid until ReleaseSurfaceDC.
     virtual PixelContext* GetSurfaceDC() = 0;
-    // 7. Gives the context back and uploads what was painted.
+    // 7. Gives the context back and uploads what was painted within the
+    //    surface's size (and a texel beyond it, which filtering may reach).
     virtual void ReleaseSurfaceDC() = 0;
     // 8. Queues the whole surface into the sprite batch, as
     //    ImageObject::DrawSprite; `unused` is ignored.

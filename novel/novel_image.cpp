@@ -19,8 +19,6 @@ SettingsReader ImageSettings() {
 
 bool IsNull(const char* name) { return strcasecmp(name, "NULL") == 0; }
 
-Color Faded(int32_t alpha) { return uint32_t(alpha & 0xFF) << 24 | 0xFFFFFFu; }
-
 int32_t Along(int32_t start, int32_t target, float t) {
     return value_detail::TruncateFloat(float(start) + float(int64_t(target) - start) * t);
 }
@@ -32,10 +30,8 @@ ImageObject* NovelImage::Load(const char* name) {
     return graphics && !IsNull(name) ? graphics->LoadImage(name) : nullptr;
 }
 
-void NovelImage::Drop(ImageObject*& image) {
-    // Without the graphics object its pool is gone, and the picture with it.
-    if (image && Graphics()) image->ReleaseImage();
-    image = nullptr;
+Vector3 NovelImage::OutgoingPosition() const {
+    return {float(int64_t(x_) + targetX_ - startX_), float(int64_t(y_) + targetY_ - startY_), 0.0f};
 }
 
 void NovelImage::ReleaseResources() {
@@ -63,12 +59,7 @@ void NovelImage::Update() {
 
 void NovelImage::Draw() {
     if (hidden_ || !Graphics()) return;
-    const Vector3 one{1.0f, 1.0f, 1.0f}, none{0.0f, 0.0f, 0.0f};
-    if (step_ != length_ && previous_) {
-        const Vector3 pushed{float(int64_t(x_) + targetX_ - startX_), float(int64_t(y_) + targetY_ - startY_), 0.0f};
-        previous_->DrawSprite(pushed, one, none, nullptr, 0, Faded(255 - alpha_));
-    }
-    if (current_) current_->DrawSprite({float(x_), float(y_), 0.0f}, one, none, nullptr, 0, Faded(alpha_));
+    DrawPair(previous_, current_);
 }
 
 void NovelImage::SetImage(const char* name) {

@@ -12,6 +12,7 @@
 
 #include "contract/graphics_service.h"
 #include "contract/script_object.h"
+#include "novel/services.h"
 
 namespace rv::novel {
 
@@ -39,6 +40,7 @@ public:
     void SetAlpha(int32_t alpha, int32_t frames);
     void Show() { hidden_ = false; }
     void Hide() { hidden_ = true; }
+    bool IsHidden() const { return hidden_; }
     // Applies a settings text (up to `length` bytes or its first zero byte)
     // and starts a transition of `frames` updates (at least 1).
     void Configure(const char* text, std::size_t length, int32_t frames);
@@ -49,10 +51,32 @@ public:
     int32_t Y() const { return y_; }
     int32_t Alpha() const { return alpha_; }
 
+protected:
+    bool InTransition() const { return step_ != length_; }
+    // Draws `previous` as the outgoing picture (while a transition runs) and
+    // then `current`, placed and faded as the pictures are: the rule for
+    // anything this object shows (pictures, draw surfaces).
+    template <class Picture>
+    void DrawPair(Picture* previous, Picture* current) const {
+        const Vector3 one{1.0f, 1.0f, 1.0f}, none{0.0f, 0.0f, 0.0f};
+        if (InTransition() && previous)
+            previous->DrawSprite(OutgoingPosition(), one, none, nullptr, 0, Faded(255 - alpha_));
+        if (current) current->DrawSprite({float(x_), float(y_), 0.0f}, one, none, nullptr, 0, Faded(alpha_));
+    }
+    // Hands back this object's use of a pool entry. Without the graphics
+    // object its pool is gone, and the entry with it.
+    template <class Picture>
+    static void Drop(Picture*& picture) {
+        if (picture && Graphics()) picture->ReleaseImage();
+        picture = nullptr;
+    }
+
 private:
     void ApplySettings(const SettingsReader& settings);
     static ImageObject* Load(const char* name);
-    static void Drop(ImageObject*& image);
+    // The outgoing picture's place: pushed on by the transition's displacement.
+    Vector3 OutgoingPosition() const;
+    static Color Faded(int32_t alpha) { return uint32_t(alpha & 0xFF) << 24 | 0xFFFFFFu; }
 
     bool hidden_ = false;
     ImageObject* current_ = nullptr;

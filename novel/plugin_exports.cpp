@@ -1,10 +1,11 @@
 // QnNovel.rvl: the text box (QNNOVEL), the picture that moves and fades
-// (QNIMAGE) and the movie object (QNFLASH, for now a QNIMAGE). The plug-in
+// (QNIMAGE) and the picture that can also be a movie (QNFLASH). The plug-in
 // offers no service object.
 #include "contract/exports.h"
 #include "contract/tables.h"
 #include "novel/method_ids.h"
 #include "novel/novel_image.h"
+#include "novel/novel_movie.h"
 #include "novel/novel_window.h"
 #include "novel/services.h"
 
@@ -42,8 +43,8 @@ const MethodRecord kMethods[] = {
 ScriptObject* MakeObject(int32_t classId) {
     switch (classId) {
         case kNovelClass: return new NovelWindow();
-        case kImageClass:
-        case kMovieClass: return new NovelImage();
+        case kImageClass: return new NovelImage();
+        case kMovieClass: return new NovelMovie();
         default: return nullptr;
     }
 }

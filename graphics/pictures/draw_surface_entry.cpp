@@ -1,8 +1,29 @@
 #include "graphics/pictures/draw_surface_entry.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "graphics/pictures/texture_size.h"
 
 namespace rv::graphics {
+
+namespace {
+
+// The surface is opaque whatever the painter left in the alpha bytes. Eight
+// pixels at a time: the compiler does not vectorise the plain loop at -O2.
+void MakeOpaque(uint32_t* pixels, int32_t count) {
+    using Block = uint32_t __attribute__((vector_size(32)));
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        Block block;
+        std::memcpy(&block, pixels + i, sizeof block);
+        block |= 0xFF000000u;
+        std::memcpy(pixels + i, &block, sizeof block);
+    }
+    for (; i < count; ++i) pixels[i] |= 0xFF000000u;
+}
+
+}  // namespace
 
 bool DrawSurfaceEntry::Make(int32_t width, int32_t height) {
     if (!context_.device) return false;
@@ -48,10 +69,16 @@ void DrawSurfaceEntry::ReleaseSurfaceDC() {
     if (!dcOut_) return;
     dcOut_ = false;
     dc_ = {};
-    // The surface is opaque whatever the painter left in the alpha bytes.
-    for (uint32_t& p : pixels_) p |= 0xFF000000u;
-    if (picture_.texture && context_.device)
-        context_.device->Upload(picture_.texture, pixels_.data(), picture_.texture->width * 4);
+    Texture* texture = picture_.texture;
+    if (!texture || !context_.device) return;
+    // Only the surface's size is drawn, and a texel beyond it may be filtered
+    // into its edge: the rest of the texture is neither made opaque nor
+    // uploaded again (a surface painted every frame, such as a movie's, pays
+    // for what shows).
+    const int32_t width = std::min(picture_.width + 1, texture->width);
+    const int32_t height = std::min(picture_.height + 1, texture->height);
+    for (int32_t y = 0; y < height; ++y) MakeOpaque(&pixels_[std::size_t(y) * std::size_t(texture->width)], width);
+    context_.device->UploadArea(texture, {0, 0, width, height}, pixels_.data(), texture->width * 4);
 }
 
 }  // namespace rv::graphics

@@ -12,6 +12,8 @@ extern "C" {
 
 #include <memory>
 
+#include "novel/movie/ffmpeg_setup.h"
+
 namespace rv::movie {
 
 struct FrameFree {
@@ -31,11 +33,5 @@ using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
 using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFree>;
-
-// Call before any other FFmpeg use. FFmpeg's own log lines stay off the
-// game's stderr (damaged movies would fill it), and its libraries stay
-// loaded until the process ends: they bring an OpenMP runtime that must not
-// go with the plug-in.
-void PrepareFfmpeg();
 
 }  // namespace rv::movie

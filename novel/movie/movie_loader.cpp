@@ -1,5 +1,7 @@
 #include "novel/movie/movie_loader.h"
 
+#include <SDL.h>
+
 #include <system_error>
 
 namespace rv::movie {
@@ -32,6 +34,9 @@ void MovieLoader::Run() {
         }
         state_.wait(state);
     }
+    // Starting a movie's sound made SDL keep data for this thread (its error
+    // text), which it frees only for threads it made itself or when told.
+    SDL_TLSCleanup();
     state_.store(kEnded);
     state_.notify_all();
 }

@@ -1,4 +1,4 @@
-// QNIMAGE (and QNFLASH, which is one for now) on each renderer: opacity,
+// QNIMAGE (and QNFLASH with picture names) on each renderer: opacity,
 // transitions with an outgoing picture, settings texts and picture changes.
 #include "novel/method_ids.h"
 #include "tests/novel/novel_fixture.h"
