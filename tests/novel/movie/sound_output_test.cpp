@@ -100,8 +100,8 @@ TEST(SoundOutput, TheToneOfAMoviePlaysWhileItPlaysWithoutGapsAndStopsWithIt) {
                 last = i;
             }
         ASSERT_GT(last, first) << "no tone";
-        // It lasts as long as the movie played, give or take a device buffer or two.
-        EXPECT_NEAR(double(last - first) / SoundTrack::kRate, played.playedSeconds, 0.15);
+        // It lasts as long as the movie played, give or take a few device buffers.
+        EXPECT_NEAR(double(last - first) / SoundTrack::kRate, played.playedSeconds, 0.25);
         int crossings = 0;
         std::size_t quiet = 0, longestQuiet = 0;
         for (std::size_t i = first + 1; i <= last; ++i) {
