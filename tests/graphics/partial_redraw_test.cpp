@@ -4,42 +4,26 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "graphics/device/device.h"
-#include "graphics/device/sprite.h"
 #include "graphics/draw_context.h"
 #include "graphics/fonts/font_entry.h"
-#include "graphics/sdl/renderer_choice.h"
-#include "graphics/sdl/sdl_backend.h"
 #include "graphics/text/text_engine.h"
 #include "platform/text.h"
-#include "tests/graphics/graphics_fixture.h"
+#include "tests/graphics/device_fixture.h"
 
 namespace rv::graphics {
 namespace {
 
-using test::RendererCase;
-
 constexpr int kWidth = 240, kHeight = 160;
 
-class PartialRedrawTest : public ::testing::TestWithParam<RendererCase> {
+class PartialRedrawTest : public DeviceFixture {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", GetParam().video, 1);
-        setenv("RV_RENDERER", GetParam().renderer, 1);
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window_ = SDL_CreateWindow("partial", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN | RendererWindowFlags());
-        ASSERT_NE(window_, nullptr);
-        SDL_Renderer* renderer = CreateRenderer(window_);
-        ASSERT_NE(renderer, nullptr);
-        backend_ = std::make_unique<SdlBackend>(renderer);
-        ASSERT_STREQ(backend_->Name(), GetParam().renderer);
-        device_ = std::make_unique<Device>(*backend_);
-        sprite_ = std::make_unique<Sprite>(*device_);
+        OpenDevice(kWidth, kHeight);
+        if (HasFatalFailure()) return;
         context_.device = device_.get();
         context_.sprite = sprite_.get();
         backBuffer_ = device_->CreateTexture(kWidth, kHeight, TextureKind::Target);
@@ -63,14 +47,9 @@ protected:
     }
     void TearDown() override {
         font_.reset();
-        sprite_.reset();
         if (device_)
             for (Texture* t : {backBuffer_, background_, spot_, still_, glyphTarget_}) device_->DestroyTexture(t);
-        device_.reset();
-        backend_.reset();
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        unsetenv("RV_RENDERER");
+        CloseDevice();
     }
 
     template <typename F>
@@ -142,10 +121,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    SDL_Window* window_ = nullptr;
-    std::unique_ptr<SdlBackend> backend_;
-    std::unique_ptr<Device> device_;
-    std::unique_ptr<Sprite> sprite_;
     DrawContext context_;
     text::TextEngine engine_{1024};
     std::unique_ptr<FontEntry> font_;
