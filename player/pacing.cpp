@@ -11,6 +11,7 @@ struct PacingState {
     uint32_t remainder = 0;
     uint32_t frameCounter = 0;
     uint32_t secondStart = 0;
+    bool started = false;
 };
 
 PacingState pacing;
@@ -33,7 +34,7 @@ void PaceFrame(const int32_t& period, int32_t* fps, bool* drawSkipped, FramePump
         now = platform::NowMs();
         length = period < 1 ? 1u : uint32_t(period);
         accumulated = (now - pacing.lastFrameEnd) * 3u + pacing.remainder;
-        if (accumulated >= length) break;
+        if (accumulated >= length || (mayWait && !pacing.started)) break;
         // Milliseconds until the accumulated thirds reach the period.
         uint32_t missing = (length - accumulated + 2u) / 3u;
         *drawSkipped = false;
@@ -49,6 +50,13 @@ void PaceFrame(const int32_t& period, int32_t* fps, bool* drawSkipped, FramePump
     }
     // A frame that used up its period still passes its boundary.
     if (!stepped) pump.Pump();
+    // The first frame of the process has no frame before it to keep time
+    // with: on the real clock (whose origin is arbitrary) it ends at once,
+    // and its start-up work (loading the first pictures) never costs the
+    // next frame its drawing, so nothing holds back the first picture. The
+    // virtual clock starts at 0, and its first frame waits as any other.
+    if (!pacing.started) *drawSkipped = false;
+    pacing.started = true;
     pacing.lastFrameEnd = now;
     pacing.remainder = accumulated % length;
     ++pacing.frameCounter;

@@ -32,7 +32,8 @@ protected:
 // it has to wait, so it stays set after a frame that used up its whole
 // period; the pump sees it as it changes. `period` (thirds of a millisecond)
 // is read at every step, so a change made while pumping counts at once.
-// Updates *fps once per whole second. A period below 1 counts as 1 (a third
+// The first frame of the process never sets *drawSkipped, however long it
+// took, and on the real clock it does not wait. Updates *fps once per whole second. A period below 1 counts as 1 (a third
 // of a millisecond): no division by zero, and a negative period does not make
 // pacing wait for ever.
 void PaceFrame(const int32_t& period, int32_t* fps, bool* drawSkipped, FramePump& pump);

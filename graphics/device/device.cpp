@@ -238,7 +238,10 @@ bool Device::EndFrame() {
         frame_ = FrameState::Outside;
         return false;
     }
-    bool present = true;
+    bool present = true, whole = true;
+    // Anything drawn into the back buffer outside the passes, or another
+    // back buffer, leaves it holding no pass.
+    if (backBuffer_->content != shownContent_) screenValid_ = false;
     if (frame_ == FrameState::Committed) {
         // What is on screen now is no recorded pass.
         onScreen_.Clear();
@@ -254,14 +257,33 @@ bool Device::EndFrame() {
         std::swap(pass_, onScreen_);
         passWaiting_ = true;
         backBuffer_->content = NextContent();
+        shownContent_ = backBuffer_->content;
         screenValid_ = true;
     } else {
         DrawWaitingPass();
-        pass_.Execute(backend_, backBuffer_->handle);
-        backBuffer_->content = NextContent();
+        const IntRect all{0, 0, backBuffer_->width, backBuffer_->height};
+        bool inPart = screenValid_ &&
+                      difference_.Find(onScreen_, pass_, all, backend_.ClipsScaledDrawsExactly(), &dirty_);
+        // Past about half the screen, one whole pass costs less.
+        if (inPart && dirty_.TotalArea() * 2 > Area(all)) inPart = false;
+        if (!inPart) {
+            pass_.Execute(backend_, backBuffer_->handle);
+            ++counters_.passesDrawn;
+        } else if (!dirty_.Empty()) {
+            for (const IntRect& area : dirty_.Rects()) pass_.Execute(backend_, backBuffer_->handle, &area);
+            ++counters_.passesDrawn;
+            ++counters_.passesDrawnInPart;
+        } else {
+            // The same pixels as on screen, recorded another way.
+            ++counters_.passesSkipped;
+        }
+        if (!inPart || !dirty_.Empty()) backBuffer_->content = NextContent();
+        shownContent_ = backBuffer_->content;
         std::swap(pass_, onScreen_);
         screenValid_ = true;
-        ++counters_.passesDrawn;
+        // A forced present shows the whole back buffer whatever changed.
+        whole = !inPart || forcedPresents_ > 0;
+        present = whole || !dirty_.Empty();
     }
     pass_.Clear();
     frame_ = FrameState::Outside;
@@ -272,7 +294,9 @@ bool Device::EndFrame() {
         forcedPresents_ = 0;
     }
     if (present) {
-        backend_.Present(backBuffer_->handle, backBuffer_->width, backBuffer_->height);
+        const std::vector<IntRect>& rects = dirty_.Rects();
+        backend_.Present(backBuffer_->handle, backBuffer_->width, backBuffer_->height, whole ? nullptr : rects.data(),
+                         whole ? 0 : int32_t(rects.size()));
         ++counters_.presents;
         if (forcedPresents_ > 0) --forcedPresents_;
     }

@@ -14,8 +14,10 @@
 
 #include "contract/graphics_device.h"
 #include "graphics/device/buffers.h"
+#include "graphics/device/dirty_region.h"
 #include "graphics/device/geometry.h"
 #include "graphics/device/pass.h"
+#include "graphics/device/pass_difference.h"
 #include "graphics/device/render_backend.h"
 #include "graphics/device/texture.h"
 #include "graphics/device/vertex_pipeline.h"
@@ -68,7 +70,9 @@ public:
 
     // The frame: from BeginFrame, drawing goes into the back buffer's pass;
     // EndFrame draws and presents it unless it equals the pass on screen.
-    // True when it presented.
+    // When it differs from that pass only in some places, only those are
+    // drawn again (clipped, so the pixels are those of a whole pass) and
+    // presented. True when it presented.
     void BeginFrame(Texture* backBuffer);
     bool EndFrame();
     // The next frames are drawn and presented whatever they hold (the window
@@ -92,6 +96,7 @@ public:
 
     struct Counters {
         uint64_t passesDrawn = 0;
+        uint64_t passesDrawnInPart = 0;  // of passesDrawn
         uint64_t passesSkipped = 0;
         uint64_t presents = 0;
         uint64_t passesDropped = 0;  // waited to be read and were covered unread
@@ -135,9 +140,12 @@ private:
     FrameState frame_ = FrameState::Outside;
     Pass pass_;      // the frame's back-buffer pass being recorded
     Pass onScreen_;  // the pass last drawn and presented, or waiting to be drawn
+    PassDifference difference_;
+    DirtyRegion dirty_;  // where the last pass drawn in part was drawn
     bool screenValid_ = false;
     bool drawWhenRead_ = false;
     bool passWaiting_ = false;  // onScreen_ is not drawn into the back buffer yet
+    uint64_t shownContent_ = 0;  // the back buffer's content when onScreen_ was drawn
     int forcedPresents_ = 0;
     uint64_t contentCounter_ = 0;
     Geometry scratch_;

@@ -23,6 +23,12 @@ struct IntRect {
 };
 
 IntRect Intersect(const IntRect& a, const IntRect& b);
+// The smallest rectangle holding both; an empty one adds nothing.
+IntRect Union(const IntRect& a, const IntRect& b);
+inline int64_t Area(const IntRect& r) { return r.Empty() ? 0 : int64_t(r.w) * int64_t(r.h); }
+inline bool Overlap(const IntRect& a, const IntRect& b) { return !Intersect(a, b).Empty(); }
+// True when `inner` lies wholly inside `outer` (an empty `inner` always does).
+bool Contains(const IntRect& outer, const IntRect& inner);
 
 // How a draw combines with the target. Alpha: straight source colour over the
 // target (the result is premultiplied, as render targets keep it).

@@ -1,8 +1,59 @@
 #include "graphics/device/pass.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace rv::graphics {
+
+namespace {
+
+uint64_t Mix(uint64_t hash, const void* data, std::size_t bytes) {
+    // Whole 32-bit words: vertices and indices are made of them.
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (std::size_t i = 0; i + 4 <= bytes; i += 4) {
+        uint32_t word;
+        std::memcpy(&word, p + i, 4);
+        hash = (hash ^ word) * 0x100000001B3ull;
+    }
+    return hash;
+}
+
+IntRect BoxOf(const ScreenVertex* vertices, int32_t count, const IntRect& clip) {
+    if (count <= 0) return {clip.x, clip.y, 0, 0};
+    // Huge or undefined coordinates give the whole clip, which keeps them
+    // out of integer arithmetic.
+    constexpr float kLimit = 1 << 24;
+    float minX = kLimit, maxX = -kLimit, minY = kLimit, maxY = -kLimit;
+    for (int32_t i = 0; i < count; ++i) {
+        const float x = vertices[i].x, y = vertices[i].y;
+        if (!(x > -kLimit && x < kLimit && y > -kLimit && y < kLimit)) return clip;
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    const int32_t left = int32_t(std::floor(minX)) - 1, top = int32_t(std::floor(minY)) - 1;
+    const int32_t right = int32_t(std::ceil(maxX)) + 1, bottom = int32_t(std::ceil(maxY)) + 1;
+    return Intersect({left, top, right - left, bottom - top}, clip);
+}
+
+// True when some triangle maps its texels onto pixels other than one to one
+// by a shift (scaled, turned, flipped or skewed).
+bool ScalesTexels(const ScreenVertex* vertices, const int32_t* indices, int32_t indexCount, int32_t width,
+                  int32_t height) {
+    constexpr float kSlack = 1.0f / 64.0f;
+    for (int32_t t = 0; t + 2 < indexCount; t += 3) {
+        const ScreenVertex& a = vertices[indices[t]];
+        for (int k = 1; k < 3; ++k) {
+            const ScreenVertex& b = vertices[indices[t + k]];
+            if (std::fabs((b.x - a.x) - (b.u - a.u) * float(width)) > kSlack ||
+                std::fabs((b.y - a.y) - (b.v - a.v) * float(height)) > kSlack)
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 void Pass::Clear() {
     commands_.clear();
@@ -15,6 +66,7 @@ void Pass::AddFill(const IntRect& area, uint32_t colour) {
     command.fill = true;
     command.colour = colour;
     command.clip = area;
+    command.bounds = area;
     commands_.push_back(command);
 }
 
@@ -24,6 +76,8 @@ void Pass::AddDraw(const Texture* texture, BackendTexture* source, const Blend& 
     vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
     const int32_t first = int32_t(indices_.size());
     const uint64_t content = texture ? texture->content : 0;
+    const IntRect box = BoxOf(vertices, vertexCount, clip);
+    const bool scaled = texture && ScalesTexels(vertices, indices, indexCount, texture->width, texture->height);
     if (!commands_.empty()) {
         PassCommand& last = commands_.back();
         if (!last.fill && last.texture == texture && last.content == content && last.source == source &&
@@ -32,6 +86,10 @@ void Pass::AddDraw(const Texture* texture, BackendTexture* source, const Blend& 
             for (int32_t i = 0; i < indexCount; ++i) indices_.push_back(offset + indices[i]);
             last.vertexCount += vertexCount;
             last.indexCount += indexCount;
+            last.bounds = Union(last.bounds, box);
+            last.hash = Mix(Mix(last.hash, vertices, std::size_t(vertexCount) * sizeof(ScreenVertex)),
+                            indices_.data() + first, std::size_t(indexCount) * sizeof(int32_t));
+            last.scaled = last.scaled || scaled;
             return;
         }
     }
@@ -46,6 +104,10 @@ void Pass::AddDraw(const Texture* texture, BackendTexture* source, const Blend& 
     command.vertexCount = vertexCount;
     command.firstIndex = first;
     command.indexCount = indexCount;
+    command.bounds = box;
+    command.hash = Mix(Mix(0xCBF29CE484222325ull, vertices, std::size_t(vertexCount) * sizeof(ScreenVertex)),
+                       indices, std::size_t(indexCount) * sizeof(int32_t));
+    command.scaled = scaled;
     commands_.push_back(command);
 }
 
@@ -61,12 +123,32 @@ bool Pass::CoversFirst(int32_t width, int32_t height) const {
     return area.x <= 0 && area.y <= 0 && area.x + area.w >= width && area.y + area.h >= height;
 }
 
-void Pass::Execute(RenderBackend& backend, BackendTexture* target) const {
+bool Pass::SameCommand(std::size_t index, const Pass& other, std::size_t otherIndex) const {
+    const PassCommand& a = commands_[index];
+    const PassCommand& b = other.commands_[otherIndex];
+    if (a.fill != b.fill || a.colour != b.colour || a.texture != b.texture || a.content != b.content ||
+        !(a.blend == b.blend) || !(a.clip == b.clip) || a.vertexCount != b.vertexCount ||
+        a.indexCount != b.indexCount || a.hash != b.hash)
+        return false;
+    // A fill has no vertices (and a pass of fills none to point at).
+    if (a.vertexCount == 0 && a.indexCount == 0) return true;
+    return std::memcmp(vertices_.data() + a.firstVertex, other.vertices_.data() + b.firstVertex,
+                       std::size_t(a.vertexCount) * sizeof(ScreenVertex)) == 0 &&
+           std::memcmp(indices_.data() + a.firstIndex, other.indices_.data() + b.firstIndex,
+                       std::size_t(a.indexCount) * sizeof(int32_t)) == 0;
+}
+
+void Pass::Execute(RenderBackend& backend, BackendTexture* target, const IntRect* within) const {
     for (const PassCommand& c : commands_) {
+        IntRect clip = c.clip;
+        if (within) {
+            if (!Overlap(c.bounds, *within)) continue;
+            clip = Intersect(clip, *within);
+        }
         if (c.fill) {
-            backend.Fill(target, c.clip, c.colour);
+            backend.Fill(target, clip, c.colour);
         } else {
-            backend.Draw(target, c.source, c.blend, c.clip, vertices_.data() + c.firstVertex, c.vertexCount,
+            backend.Draw(target, c.source, c.blend, clip, vertices_.data() + c.firstVertex, c.vertexCount,
                          indices_.data() + c.firstIndex, c.indexCount);
         }
     }

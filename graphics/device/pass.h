@@ -24,8 +24,17 @@ struct PassCommand {
     int32_t vertexCount = 0;
     int32_t firstIndex = 0;  // indices count from firstVertex
     int32_t indexCount = 0;
+    // What the command may touch: its vertices' box, a pixel wider, within
+    // `clip` (a fill: `clip`).
+    IntRect bounds{};
+    // Of its vertices and indices, so that commands of two passes compare
+    // quickly.
+    uint64_t hash = 0;
+    // Textured with texels not 1:1 on pixels (scaled, turned or flipped).
+    bool scaled = false;
     bool operator==(const PassCommand& other) const {
-        // `source` follows from the texture and its content.
+        // `source` follows from the texture and its content; `bounds`,
+        // `hash` and `scaled` from the vertices.
         return fill == other.fill && colour == other.colour && texture == other.texture &&
                content == other.content && blend == other.blend && clip == other.clip &&
                firstVertex == other.firstVertex && vertexCount == other.vertexCount &&
@@ -47,8 +56,14 @@ public:
     // True when the pass starts by filling a whole w x h target, so what the
     // target held before leaves no trace.
     bool CoversFirst(int32_t width, int32_t height) const;
-    // Draws the pass into `target`.
-    void Execute(RenderBackend& backend, BackendTexture* target) const;
+    const std::vector<PassCommand>& Commands() const { return commands_; }
+    // True when command `index` draws what command `otherIndex` of `other`
+    // draws, wherever each stands in its pass.
+    bool SameCommand(std::size_t index, const Pass& other, std::size_t otherIndex) const;
+    // Draws the pass into `target`; with `within`, only what falls inside
+    // it, exactly as the whole pass leaves those pixels (where the backend
+    // clips exactly).
+    void Execute(RenderBackend& backend, BackendTexture* target, const IntRect* within = nullptr) const;
     bool operator==(const Pass& other) const;
 
 private:

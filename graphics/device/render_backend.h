@@ -30,6 +30,10 @@ public:
     // false the device does those steps on the CPU.
     virtual bool ComposesBlends() const = 0;
 
+    // True when a draw clipped to a rectangle puts the same pixels inside it
+    // as the unclipped draw, also for scaled textures.
+    virtual bool ClipsScaledDrawsExactly() const = 0;
+
     // True when a new static texture holds transparent black already.
     virtual bool ClearsNewTextures() const = 0;
 
@@ -48,8 +52,10 @@ public:
     // Reads `area` of a target texture as 0xAARRGGBB pixels.
     virtual bool Read(BackendTexture* target, const IntRect& area, uint32_t* pixels, int32_t pitch) = 0;
     // Shows the back buffer (w x h of the texture) in the window, scaled to
-    // fit with black borders, and presents.
-    virtual void Present(BackendTexture* backBuffer, int32_t w, int32_t h) = 0;
+    // fit with black borders, and presents; with `rects` (`count` of them),
+    // only those parts of the back buffer changed since the last present,
+    // which a backend may show alone.
+    virtual void Present(BackendTexture* backBuffer, int32_t w, int32_t h, const IntRect* rects, int32_t count) = 0;
     // The window's drawable size in pixels.
     virtual void OutputSize(int32_t* w, int32_t* h) = 0;
 };

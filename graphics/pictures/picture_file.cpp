@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "graphics/pictures/dds_reader.h"
+#include "graphics/pictures/png_decoding.h"
 
 namespace rv::graphics {
 
@@ -104,6 +105,7 @@ bool DecodePicture(PictureKind kind, const uint8_t* data, std::size_t length, in
         out->height = h;
         return true;
     }
+    if (kind == PictureKind::Png) return DecodePng(data, length, width, height, out);
     const char* type = TypeName(kind);
     if (!type || length > size_t(INT32_MAX)) return false;
     SDL_RWops* stream = SDL_RWFromConstMem(data, int(length));

@@ -1,6 +1,7 @@
 #include "graphics/sdl/renderer_choice.h"
 
 #include "graphics/sdl/gl_pinning.h"
+#include "graphics/sdl/software_gl.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -65,7 +66,8 @@ uint32_t RendererWindowFlags() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 1);
-    return (choice == "opengl" || choice == "opengles2" || DriverHasGl()) ? SDL_WINDOW_OPENGL : 0;
+    if (choice == "opengl" || choice == "opengles2") return SDL_WINDOW_OPENGL;
+    return DriverHasGl() && !OnlySoftwareGl() ? SDL_WINDOW_OPENGL : 0;
 }
 
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
@@ -78,10 +80,17 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
     if (choice == "opengles2") std::swap(order[0], order[1]);
     for (const char* name : order) {
         if (!gl && std::strcmp(name, "software") != 0) continue;
-        if (SDL_Renderer* renderer = TryRenderer(window, name)) {
-            if (std::strcmp(name, "software") != 0) PinGlLibraries();
-            return renderer;
+        SDL_Renderer* renderer = TryRenderer(window, name);
+        if (!renderer) continue;
+        if (std::strcmp(name, "software") == 0) return renderer;
+        // A GL found to draw on the CPU only now gives way to the software
+        // renderer, unless it was asked for.
+        if (choice.empty() && CurrentGlIsSoftware()) {
+            SDL_DestroyRenderer(renderer);
+            return TryRenderer(window, "software");
         }
+        PinGlLibraries();
+        return renderer;
     }
     return nullptr;
 }

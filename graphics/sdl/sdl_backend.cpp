@@ -133,9 +133,10 @@ bool SdlBackend::Read(BackendTexture* target, const IntRect& area, uint32_t* pix
     return SDL_RenderReadPixels(renderer_, &rect, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
 }
 
-void SdlBackend::Present(BackendTexture* backBuffer, int32_t w, int32_t h) {
+void SdlBackend::Present(BackendTexture* backBuffer, int32_t w, int32_t h, const IntRect* rects, int32_t count) {
     if (!UseTarget(nullptr)) return;
     UseClip(nullptr);
+    if (rects && count > 0 && PresentParts(Sdl(backBuffer), w, h, rects, count)) return;
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -155,6 +156,25 @@ void SdlBackend::Present(BackendTexture* backBuffer, int32_t w, int32_t h) {
         SDL_RenderCopy(renderer_, Sdl(backBuffer), nullptr, &to);
     }
     SDL_RenderPresent(renderer_);
+}
+
+// The window's surface already shows the rest of the back buffer: the parts
+// are copied onto it and only they are sent to the screen.
+bool SdlBackend::PresentParts(SDL_Texture* backBuffer, int32_t w, int32_t h, const IntRect* rects, int32_t count) {
+    SDL_Window* window = software_ ? SDL_RenderGetWindow(renderer_) : nullptr;
+    int outW = 0, outH = 0;
+    if (!window || !backBuffer || SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW != w || outH != h)
+        return false;
+    parts_.clear();
+    for (int32_t i = 0; i < count; ++i) {
+        const IntRect part = Intersect(rects[i], {0, 0, w, h});
+        if (!part.Empty()) parts_.push_back(ToSdl(part));
+    }
+    SDL_SetTextureBlendMode(backBuffer, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(backBuffer, SDL_ScaleModeNearest);
+    for (const SDL_Rect& part : parts_) SDL_RenderCopy(renderer_, backBuffer, &part, &part);
+    SDL_RenderFlush(renderer_);
+    return SDL_UpdateWindowSurfaceRects(window, parts_.data(), int(parts_.size())) == 0;
 }
 
 void SdlBackend::OutputSize(int32_t* w, int32_t* h) {

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "graphics/device/render_backend.h"
 
 namespace rv::graphics {
@@ -21,6 +23,9 @@ public:
     const char* Name() const override { return name_; }
     int32_t MaxTextureSize() const override { return maxTexture_; }
     bool ComposesBlends() const override { return composes_; }
+    // The software renderer scales a clipped picture from a source rectangle
+    // rounded anew, so its pixels move a little; GL clips by scissor.
+    bool ClipsScaledDrawsExactly() const override { return !software_; }
     // The software renderer keeps textures in zeroed surfaces; GL textures
     // start undefined.
     bool ClearsNewTextures() const override { return software_; }
@@ -31,13 +36,17 @@ public:
     bool Draw(BackendTexture* target, BackendTexture* texture, const Blend& blend, const IntRect& clip,
               const ScreenVertex* vertices, int32_t vertexCount, const int32_t* indices, int32_t indexCount) override;
     bool Read(BackendTexture* target, const IntRect& area, uint32_t* pixels, int32_t pitch) override;
-    void Present(BackendTexture* backBuffer, int32_t w, int32_t h) override;
+    // The software renderer draws into the window's surface, which keeps
+    // what it shows: parts of a back buffer shown 1:1 are copied and shown
+    // alone. Otherwise the whole window is drawn and presented.
+    void Present(BackendTexture* backBuffer, int32_t w, int32_t h, const IntRect* rects, int32_t count) override;
     void OutputSize(int32_t* w, int32_t* h) override;
 
 private:
     bool UseTarget(SDL_Texture* target);
     void UseClip(const SDL_Rect* clip);
     SDL_BlendMode ModeOf(const Blend& blend) const;
+    bool PresentParts(SDL_Texture* backBuffer, int32_t w, int32_t h, const IntRect* rects, int32_t count);
 
     SDL_Renderer* renderer_;
     const char* name_ = "";
@@ -47,6 +56,7 @@ private:
     SDL_BlendMode premultiplied_;
     SDL_Texture* target_ = nullptr;  // the renderer's target as last set
     bool targetKnown_ = false;
+    std::vector<SDL_Rect> parts_;
 };
 
 }  // namespace rv::graphics

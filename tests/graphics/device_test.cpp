@@ -6,51 +6,29 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
-#include "graphics/device/device.h"
-#include "graphics/device/sprite.h"
-#include "graphics/sdl/renderer_choice.h"
-#include "graphics/sdl/sdl_backend.h"
-#include "tests/graphics/graphics_fixture.h"
+#include "tests/graphics/device_fixture.h"
 
 namespace rv::graphics {
 namespace {
 
 using test::Near;
-using test::RendererCase;
 
-class DeviceTest : public ::testing::TestWithParam<RendererCase> {
+class DeviceTest : public DeviceFixture {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", GetParam().video, 1);
-        setenv("RV_RENDERER", GetParam().renderer, 1);
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window_ = SDL_CreateWindow("device", 0, 0, 64, 32, SDL_WINDOW_HIDDEN | RendererWindowFlags());
-        ASSERT_NE(window_, nullptr);
-        SDL_Renderer* renderer = CreateRenderer(window_);
-        ASSERT_NE(renderer, nullptr);
-        backend_ = std::make_unique<SdlBackend>(renderer);
-        ASSERT_STREQ(backend_->Name(), GetParam().renderer);
-        device_ = std::make_unique<Device>(*backend_);
-        sprite_ = std::make_unique<Sprite>(*device_);
+        OpenDevice(64, 32);
+        if (HasFatalFailure()) return;
         backBuffer_ = device_->CreateTexture(64, 32, TextureKind::Target);
         picture_ = device_->CreateTexture(4, 4, TextureKind::Static);
         ASSERT_TRUE(backBuffer_ && picture_);
         Paint(picture_, 0xFFFF0000u);
     }
     void TearDown() override {
-        sprite_.reset();
-        if (device_) {
+        if (device_)
             for (Texture* t : {backBuffer_, picture_}) device_->DestroyTexture(t);
-        }
-        device_.reset();
-        backend_.reset();
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        unsetenv("RV_RENDERER");
+        CloseDevice();
     }
 
     void Paint(Texture* texture, uint32_t colour) {
@@ -73,10 +51,6 @@ protected:
         return pixels;
     }
 
-    SDL_Window* window_ = nullptr;
-    std::unique_ptr<SdlBackend> backend_;
-    std::unique_ptr<Device> device_;
-    std::unique_ptr<Sprite> sprite_;
     Texture* backBuffer_ = nullptr;
     Texture* picture_ = nullptr;
 };

@@ -93,13 +93,18 @@ protected:
         }
     }
 
+    void ShowPage(bool reveal);
+
     pid_t xvfb_ = -1;
     std::string display_;
 };
 
 uint32_t Sky(int x, int y) { return 0xFF000000u | uint32_t(40 + x / 3) << 16 | uint32_t(60 + y / 2) << 8 | 160u; }
 
-TEST_P(NovelXvfb, TheWindowShowsThePageAsItWasComposed) {
+// The page at once, or revealed for a while (frames drawn and presented only
+// where characters moved) and then finished: either way the window ends up
+// showing the frame composed last.
+void NovelXvfb::ShowPage(bool reveal) {
     GameFolder game;
     game.AddEngine();
     for (const char* file : {"Window.rvl", "Pixmoor.rvl", "QnNovel.rvl"}) game.AddPlugin(file);
@@ -121,15 +126,18 @@ TEST_P(NovelXvfb, TheWindowShowsThePageAsItWasComposed) {
                       {s.Str("NovelBackType 1\nNovelBackColor 0x80000000\nNovelLeft 16\nNovelTop 150\n"
                              "NovelRight 304\nNovelBottom 224"),
                        Int(0)}));
-    s.Do(s.MethodCall(novel, kSetDrawSpeed, {Int(0)}));
+    s.Do(s.MethodCall(novel, kSetDrawSpeed, {Int(reveal ? 60 : 0)}));
     s.Do(s.MethodCall(novel, kSetText, {s.Str(platform::Utf8ToCp932("静かな夜の街を歩く。"))}));
     s.Label("frame");
     s.Wait(Int(1));
     s.AddTo(ScriptBuilder::Var(frames), Int(1));
-    s.If(s.Expr(player::op::Equal, ScriptBuilder::Var(frames), Int(30)));
+    s.If(s.Expr(player::op::Equal, ScriptBuilder::Var(frames), Int(40)));
+    s.Do(s.MethodCall(novel, kFinish));
+    s.EndIf();
+    s.If(s.Expr(player::op::Equal, ScriptBuilder::Var(frames), Int(50)));
     s.Do(s.MethodCall(snapshot, 2, {s.Str("shown")}));
     s.EndIf();
-    // About 6 s of real frames: the page stands still from frame 2 on.
+    // About 6 s of real frames: the page stands still from frame 41 on.
     s.If(s.Expr(player::op::Greater, ScriptBuilder::Var(frames), Int(360)));
     s.EndRun();
     s.EndIf();
@@ -182,6 +190,10 @@ TEST_P(NovelXvfb, TheWindowShowsThePageAsItWasComposed) {
     EXPECT_EQ(differing, 0);
     EXPECT_GT(bright, 300);
 }
+
+TEST_P(NovelXvfb, TheWindowShowsThePageAsItWasComposed) { ShowPage(false); }
+
+TEST_P(NovelXvfb, AfterARevealTheWindowShowsTheFinishedPage) { ShowPage(true); }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, NovelXvfb, ::testing::Values("opengl", "software"));
 

@@ -152,14 +152,20 @@ TEST(PacingWaitTest, OverrunSkipsTheNextDrawAndStillPumpsOnce) {
     ArrivingEvents pump;
     int32_t fps = 0;
     bool skipped = false;
+    // The process's first frame (each test runs in a process of its own) has
+    // nothing to keep time with: it neither waits nor, however long its work
+    // took, makes the next frame skip its drawing.
+    platform::Sleep(40);
     PaceFrame(50, &fps, &skipped, pump);
+    EXPECT_FALSE(skipped);
+    EXPECT_EQ(pump.waits, 0);
     platform::Sleep(40);  // work longer than the period
-    int waits = pump.waits;
+    const int waits = pump.waits, pumps = pump.pumps;
     PaceFrame(50, &fps, &skipped, pump);
     EXPECT_TRUE(skipped);
     // No time to wait, but the frame boundary still passes.
     EXPECT_EQ(pump.waits, waits);
-    EXPECT_EQ(pump.pumps, 1);
+    EXPECT_EQ(pump.pumps, pumps + 1);
     PaceFrame(50, &fps, &skipped, pump);
     EXPECT_FALSE(skipped);
 }

@@ -313,7 +313,7 @@ TEST_F(XvfbTest, ARecordedPlayReplaysHeadlessToTheSameTexts) {
 
 // A page-by-page play in a real window, each page looked at from outside
 // once it is all out, replays headless to the screens the window showed: the
-// window's renderer may differ from the reference renderer of the replay, so
+// window's GL may differ from the reference renderer of the replay, so
 // within a small tolerance. Two replays give exactly the same screens.
 TEST_F(XvfbTest, ARecordedPlayReplaysHeadlessToTheScreensTheWindowShowed) {
     GameFolder game;
@@ -342,6 +342,11 @@ TEST_F(XvfbTest, ARecordedPlayReplaysHeadlessToTheScreensTheWindowShowed) {
     });
     RunOptions options = DisplayOptions();
     options.environment["RV_RECORD"] = game.PathOf("play.rvr");
+    // Xvfb's GL is a software one, where the window would draw with SDL's
+    // software renderer, whose blends round further from the reference
+    // renderer's than the tolerance: the window draws with GL as the replay
+    // does.
+    options.environment["RV_RENDERER"] = "opengl";
     RunResult live = game.Run(options);
     user.join();
     ASSERT_EQ(problems_, "");

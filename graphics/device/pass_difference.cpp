@@ -1,0 +1,69 @@
+#include "graphics/device/pass_difference.h"
+
+#include <algorithm>
+
+namespace rv::graphics {
+
+namespace {
+
+// Above this many pairs of unmatched commands, the middle of the two lists is
+// taken as changed whole rather than matched.
+constexpr std::size_t kMostPairs = 1u << 16;
+
+}  // namespace
+
+bool PassDifference::Find(const Pass& before, const Pass& now, const IntRect& target, bool exactClips,
+                          DirtyRegion* region) {
+    region->Clear();
+    if (target.x != 0 || target.y != 0 || !now.CoversFirst(target.w, target.h)) return false;
+    const std::vector<PassCommand>& commands = now.Commands();
+    const std::size_t n = before.Commands().size(), m = commands.size();
+    std::size_t first = 0, last = 0;
+    while (first < n && first < m && now.SameCommand(first, before, first)) ++first;
+    while (last < n - first && last < m - first && now.SameCommand(m - 1 - last, before, n - 1 - last)) ++last;
+    MatchMiddle(before, first, n - last, now, first, m - last, region);
+    if (!exactClips) {
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const PassCommand& c : commands)
+                if (c.scaled && region->Enclose(c.bounds)) grew = true;
+        }
+    }
+    return true;
+}
+
+// The longest common run of equal commands in order (dynamic programming over
+// the middle); what is left out on either side is changed.
+void PassDifference::MatchMiddle(const Pass& before, std::size_t beforeFirst, std::size_t beforeEnd,
+                                 const Pass& now, std::size_t nowFirst, std::size_t nowEnd, DirtyRegion* region) {
+    const std::size_t rows = beforeEnd - beforeFirst, columns = nowEnd - nowFirst;
+    const std::vector<PassCommand>& old = before.Commands();
+    const std::vector<PassCommand>& fresh = now.Commands();
+    if (rows == 0 || columns == 0 || rows * columns > kMostPairs) {
+        for (std::size_t i = beforeFirst; i < beforeEnd; ++i) region->Add(old[i].bounds);
+        for (std::size_t j = nowFirst; j < nowEnd; ++j) region->Add(fresh[j].bounds);
+        return;
+    }
+    // lengths_[i * (columns + 1) + j]: the longest match of old[i..] and fresh[j..].
+    const std::size_t stride = columns + 1;
+    lengths_.assign((rows + 1) * stride, 0);
+    auto same = [&](std::size_t i, std::size_t j) { return now.SameCommand(nowFirst + j, before, beforeFirst + i); };
+    for (std::size_t i = rows; i-- > 0;)
+        for (std::size_t j = columns; j-- > 0;)
+            lengths_[i * stride + j] = same(i, j) ? uint16_t(lengths_[(i + 1) * stride + j + 1] + 1)
+                                                  : std::max(lengths_[(i + 1) * stride + j], lengths_[i * stride + j + 1]);
+    std::size_t i = 0, j = 0;
+    while (i < rows && j < columns) {
+        if (same(i, j)) {
+            ++i, ++j;
+        } else if (lengths_[(i + 1) * stride + j] >= lengths_[i * stride + j + 1]) {
+            region->Add(old[beforeFirst + i++].bounds);
+        } else {
+            region->Add(fresh[nowFirst + j++].bounds);
+        }
+    }
+    for (; i < rows; ++i) region->Add(old[beforeFirst + i].bounds);
+    for (; j < columns; ++j) region->Add(fresh[nowFirst + j].bounds);
+}
+
+}  // namespace rv::graphics
