@@ -1,5 +1,7 @@
 #include "demo/assets/sounds.h"
 
+#include <vorbis/vorbisenc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -295,12 +297,73 @@ bool WriteWav(const std::string& path, const SoundData& sound) {
     return std::fclose(file) == 0;
 }
 
+bool WriteOggVorbis(const std::string& path, const SoundData& sound) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    vorbis_info info;
+    vorbis_info_init(&info);
+    bool written = vorbis_encode_init_vbr(&info, sound.channels, kSampleRate, 0.4f) == 0;
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_dsp_state dsp;
+    vorbis_block block;
+    ogg_stream_state stream;
+    ogg_page page;
+    ogg_packet packet;
+    if (written) {
+        vorbis_analysis_init(&dsp, &info);
+        vorbis_block_init(&dsp, &block);
+        ogg_stream_init(&stream, 1);
+        ogg_packet header, commentHeader, codeHeader;
+        vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
+        ogg_stream_packetin(&stream, &header);
+        ogg_stream_packetin(&stream, &commentHeader);
+        ogg_stream_packetin(&stream, &codeHeader);
+        while (ogg_stream_flush(&stream, &page) != 0) {
+            std::fwrite(page.header, 1, std::size_t(page.header_len), file);
+            std::fwrite(page.body, 1, std::size_t(page.body_len), file);
+        }
+        const std::size_t frames = sound.samples.size() / std::size_t(sound.channels);
+        constexpr std::size_t kChunk = 4096;
+        for (std::size_t at = 0;; at += kChunk) {
+            // A chunk of zero frames tells the encoder the sound has ended.
+            const std::size_t count = at < frames ? std::min(kChunk, frames - at) : 0;
+            float** buffer = vorbis_analysis_buffer(&dsp, int(count));
+            for (std::size_t i = 0; i < count; ++i)
+                for (int c = 0; c < sound.channels; ++c)
+                    buffer[c][i] = sound.samples[(at + i) * std::size_t(sound.channels) + std::size_t(c)];
+            vorbis_analysis_wrote(&dsp, int(count));
+            while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+                vorbis_analysis(&block, nullptr);
+                vorbis_bitrate_addblock(&block);
+                while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+                    ogg_stream_packetin(&stream, &packet);
+                    while (ogg_stream_pageout(&stream, &page) != 0) {
+                        std::fwrite(page.header, 1, std::size_t(page.header_len), file);
+                        std::fwrite(page.body, 1, std::size_t(page.body_len), file);
+                    }
+                }
+            }
+            if (count == 0) break;
+        }
+        ogg_stream_clear(&stream);
+        vorbis_block_clear(&block);
+        vorbis_dsp_clear(&dsp);
+    }
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return std::fclose(file) == 0 && written;
+}
+
 bool WriteSounds(const std::string& folder) {
+    // The music is compressed, as a game's music is: the player streams it
+    // from a buffer of some hundred kilobytes instead of four megabytes.
     const std::pair<const char*, SoundData> sounds[] = {
-        {"theme.wav", Music()}, {"click.wav", Click()}, {"voice.wav", Voice()}};
+        {"theme.ogg", Music()}, {"click.wav", Click()}, {"voice.wav", Voice()}};
     for (const auto& [file, sound] : sounds) {
         const std::string path = folder + "/" + file;
-        if (!WriteWav(path, sound)) {
+        const bool ogg = std::string(file).ends_with(".ogg");
+        if (!(ogg ? WriteOggVorbis(path, sound) : WriteWav(path, sound))) {
             std::fprintf(stderr, "demo_assets: cannot write %s\n", path.c_str());
             return false;
         }

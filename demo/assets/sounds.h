@@ -28,7 +28,9 @@ SoundData OpeningSound(double seconds);
 
 // 16-bit PCM WAV; false when it cannot be written.
 bool WriteWav(const std::string& path, const SoundData& sound);
-// Writes the music, click and voice into `folder`; false (with a message on
+// Ogg Vorbis at a middle quality; false when it cannot be written.
+bool WriteOggVorbis(const std::string& path, const SoundData& sound);
+// Writes the music (Ogg Vorbis), click and voice (WAV) into `folder`; false (with a message on
 // stderr) when one cannot be written.
 bool WriteSounds(const std::string& folder);
 
