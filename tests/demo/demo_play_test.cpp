@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "platform/png_file.h"
 #include "platform/text.h"
 #include "tests/demo/demo_game.h"
 #include "tests/support/game_folder.h"
@@ -17,6 +18,28 @@ namespace rv::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+using platform::ArgbPicture;
+
+struct Area {
+    int x, y, width, height;
+};
+// The text box, and in it the waiting mark, which blinks.
+constexpr Area kTextBox = {52, 426, 696, 148};
+constexpr Area kWaitingMark = {684, 510, 64, 64};
+
+bool Inside(Area area, int x, int y) {
+    return x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+}
+
+// White pixels (the glyphs) in the text box.
+int TextPixels(const ArgbPicture& screen) {
+    int count = 0;
+    for (int y = kTextBox.y; y < kTextBox.y + kTextBox.height; ++y)
+        for (int x = kTextBox.x; x < kTextBox.x + kTextBox.width; ++x)
+            count += !Inside(kWaitingMark, x, y) && (screen.At(x, y) & 0xF0F0F0u) == 0xF0F0F0u;
+    return count;
+}
 
 class DemoPlay : public testing::Test {
 protected:
@@ -29,10 +52,18 @@ protected:
         if (check) options.arguments.push_back("--check");
         options.expectedExit = expectedExit;
         options.timeoutSeconds = 240;
+        // RunHeadless's own choice: the reference renderer (offscreen OpenGL)
+        // that drew the stored screens.
+        options.environment = {{"SDL_VIDEODRIVER", ""}};
         return game_.Run(options);
     }
     std::map<std::string, std::string> Variables(const std::string& out, const std::string& name) {
         return ReadVariables(game_.Read(out + "/" + name + ".txt"));
+    }
+    ArgbPicture Screen(const std::string& out, const std::string& name) {
+        ArgbPicture screen;
+        EXPECT_TRUE(platform::ReadPicture(game_.PathOf(out + "/" + name + ".png"), &screen)) << name;
+        return screen;
     }
 
     GameFolder game_;
@@ -60,6 +91,21 @@ TEST_F(DemoPlay, ALoadRestoresThePageThatWasSaved) {
     // UTF-8).
     EXPECT_EQ(loaded.at("slotDate[0]"), "\"2000/01/01 00:00\"");
     EXPECT_EQ(loaded.at("slotWords[0]"), "\" " + saved.at("line").substr(1, 33) + "...\"");
+
+    // On the screen, the page as it was, all but the blinking waiting mark.
+    const ArgbPicture before = Screen("out", "page2"), after = Screen("out", "loaded");
+    ASSERT_EQ(before.pixels.size(), after.pixels.size());
+    int differing = 0;
+    for (int y = 0; y < before.height; ++y)
+        for (int x = 0; x < before.width; ++x) differing += !Inside(kWaitingMark, x, y) && before.At(x, y) != after.At(x, y);
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(DemoPlay, TheFirstPageComesOutCharacterByCharacter) {
+    Replay(RV_DEMO_RECORDING, "out", false);
+    const int part = TextPixels(Screen("out", "revealing")), whole = TextPixels(Screen("out", "page1"));
+    EXPECT_GT(part, 0);
+    EXPECT_LT(part, whole / 2);
 }
 
 TEST_F(DemoPlay, TwoReplaysGiveTheSameResults) {
@@ -108,9 +154,17 @@ TEST_F(DemoPlay, AChangedLineOfTextFailsTheCheckAtItsPage) {
 
     const RunResult run = Replay(RV_DEMO_RECORDING, "out", true, 1);
     EXPECT_NE(run.errors.find("page3-state: the variables differ"), std::string::npos) << run.errors;
-    for (const char* other : {"page2-state", "loaded-state"})
-        EXPECT_EQ(run.errors.find(other), std::string::npos) << other << " failed too:\n" << run.errors;
+    EXPECT_NE(run.errors.find("screen page3:"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("2 failures"), std::string::npos) << run.errors;
     EXPECT_TRUE(game_.Exists("out/page3-state.actual.txt"));
+    // The difference picture marks (in red) pixels of the text box only.
+    const ArgbPicture difference = Screen("out", "page3.diff");
+    int inBox = 0, outside = 0;
+    for (int y = 0; y < difference.height; ++y)
+        for (int x = 0; x < difference.width; ++x)
+            if (difference.At(x, y) == 0xFFFF0000u) ++(Inside(kTextBox, x, y) ? inBox : outside);
+    EXPECT_GT(inBox, 100);
+    EXPECT_EQ(outside, 0);
 }
 
 }  // namespace
