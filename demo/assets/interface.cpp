@@ -75,7 +75,6 @@ Canvas WaitMark() {
 Canvas TitleButton() { return TwoCells(240, 52, 22, kQuiet, kLit); }
 Canvas SmallButton() { return TwoCells(100, 32, 12, kQuiet, kLit); }
 Canvas SlotButton() { return TwoCells(360, 84, 12, kQuiet, kLit); }
-Canvas SquareButton() { return TwoCells(48, 44, 12, kQuiet, kLit); }
 
 Canvas Panel() {
     Canvas canvas(760, 560);

@@ -16,7 +16,7 @@ bool WritePictures(const std::string& folder) {
         {"mio_surprised.png", MioSurprised, false}, {"frame.png", Frame, false},
         {"wait.png", WaitMark, false},       {"button.png", TitleButton, false},
         {"small.png", SmallButton, false},   {"slot.png", SlotButton, false},
-        {"square.png", SquareButton, false}, {"panel.png", Panel, false},
+        {"panel.png", Panel, false},
         {"plate.png", NamePlate, false},     {"glow.png", TitleGlow, false},
         {"sparkle.png", TitleSparkle, false},
     };

@@ -25,7 +25,6 @@ Canvas WaitMark();
 Canvas TitleButton();
 Canvas SmallButton();
 Canvas SlotButton();
-Canvas SquareButton();
 Canvas Panel();
 Canvas NamePlate();
 Canvas TitleGlow();
