@@ -1,8 +1,9 @@
 // The demo played as a person would, in a real window on an X server of the
-// test's own (Xvfb), on the real clock: xdotool moves the cursor, clicks and
-// presses keys, and the window is read from outside as a screenshot would
-// (the screenshots are kept in build/tests/demo-xvfb). Skipped where Xvfb or
-// xdotool is missing, except on CI (CI=true).
+// test's own (Xvfb), on the real clock, from its opening movie on to Quit:
+// xdotool moves the cursor, clicks and presses keys, and the window is read
+// from outside as a screenshot would (the screenshots are kept in
+// build/tests/demo-xvfb). Skipped where Xvfb or xdotool is missing, except on
+// CI (CI=true).
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,13 @@ int BrightPixels(const ArgbPicture& screen, Area area) {
     int count = 0;
     for (int y = area.y; y < area.y + area.height && y < screen.height; ++y)
         for (int x = area.x; x < area.x + area.width && x < screen.width; ++x) count += Bright(screen.At(x, y));
+    return count;
+}
+
+// Pixels of the screen that are not nearly black.
+int LitPixels(const ArgbPicture& screen) {
+    int count = 0;
+    for (uint32_t pixel : screen.pixels) count += (pixel & 0xC0C0C0u) != 0;
     return count;
 }
 
@@ -158,6 +166,11 @@ TEST_F(DemoXvfb, APlayerStartsReadsSavesLoadsAndQuits) {
     std::thread player([&] {
         if (!FindWindow()) return;
         const auto titleShown = [](const ArgbPicture& s) { return BrightPixels(s, kStartLabel) > 40; };
+        // The opening movie: the night sky, until a click skips it.
+        Keep("movie", WaitFor("the opening movie", [&](const ArgbPicture& s) {
+                 return !titleShown(s) && LitPixels(s) > 100000;
+             }));
+        Click(400, 326);
         Keep("title", WaitFor("the title page", titleShown));
         Click(400, 326);  // Start
         Keep("page1", WaitForStillText("the first page", &revealLooks));
