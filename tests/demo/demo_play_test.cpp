@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "platform/png_file.h"
@@ -99,6 +100,27 @@ TEST_F(DemoPlay, ALoadRestoresThePageThatWasSaved) {
     for (int y = 0; y < before.height; ++y)
         for (int x = 0; x < before.width; ++x) differing += !Inside(kWaitingMark, x, y) && before.At(x, y) != after.At(x, y);
     EXPECT_EQ(differing, 0);
+}
+
+// The recorded play up to the save, then the title page and its Load: the
+// story goes on from the saved page.
+TEST_F(DemoPlay, ALoadFromTheTitlePageGoesOnFromTheSavedPage) {
+    std::string recording;
+    std::istringstream shipped(ReadFile(RV_DEMO_RECORDING));
+    for (std::string line; std::getline(shipped, line);)
+        if (line.empty() || line[0] == '#' || std::stoi(line) <= 1022) recording += line + "\n";
+    recording +=
+        "1041 motion 738 28\n1051 press left\n1052 release left\n"   // Title
+        "1101 motion 400 390\n1111 press left\n1112 release left\n"  // Load
+        "1151 motion 220 140\n1161 press left\n1162 release left\n"  // slot 1
+        "1200 variables resumed-state\n1200 screen resumed\n";
+    game_.Write("title-load.rvr", recording);
+    Replay(game_.PathOf("title-load.rvr"), "out", false);
+    const auto saved = Variables("out", "page2-state"), resumed = Variables("out", "resumed-state");
+    ASSERT_FALSE(resumed.empty());
+    for (const char* name : {"row", "line", "speaker", "backName", "mioSettings"})
+        EXPECT_EQ(resumed.at(name), saved.at(name)) << name;
+    EXPECT_EQ(TextPixels(Screen("out", "resumed")), TextPixels(Screen("out", "page2")));
 }
 
 TEST_F(DemoPlay, TheFirstPageComesOutCharacterByCharacter) {
