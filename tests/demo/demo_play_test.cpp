@@ -1,7 +1,8 @@
 // The demo game's recorded play (demo/tests/play.rvr), replayed headless on
-// the virtual clock in a copy of build/demo: the title page, Start, two pages
-// of text, a save into slot 1, a third page, a load of slot 1 and Quit. The
-// recording's checkpoints are checked against the stored results beside it.
+// the virtual clock in a copy of build/demo: a click past the opening movie,
+// the title page, Start, two pages of text, a save into slot 1, a third page,
+// a load of slot 1 and Quit. The recording's checkpoints are checked against
+// the stored results beside it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
