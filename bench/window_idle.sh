@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# Whole-process figures of the demo waiting with its window and log window on
+# Whole-process figures of the demo waiting on its title page in a window on
 # an X server of its own (Xvfb), with public tools only.
 #   bench/window_idle.sh [build-folder] [runs] [seconds]   (build, 3, 20)
 # Each run starts the demo's Run, lets it settle for 3 s, then reads the CPU
 # time it used over the next `seconds` (/proc/PID/schedstat, nanoseconds) and
-# its peak resident memory (VmHWM) at the end. The demo quits by itself after
-# 30 s, so `seconds` stays below 27.
+# its peak resident memory (VmHWM) at the end, and ends it.
 set -euo pipefail
 build=${1:-build}
 runs=${2:-3}
 seconds=${3:-20}
-bin=$(cd "$build/bin" && pwd)
+bin=$(cd "$build/demo" && pwd)
 [ -x "$bin/Run" ] && [ -f "$bin/Sorce.rvs" ] || { echo "no demo in $bin" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -24,7 +23,7 @@ display=:$(head -n1 "$work/display")
 cpu=()
 peak=()
 for _ in $(seq "$runs"); do
-  (cd "$bin" && DISPLAY=$display SDL_VIDEODRIVER=x11 exec ./Run >/dev/null 2>&1) &
+  (cd "$bin" && DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} exec ./Run >/dev/null 2>&1) &
   run=$!
   sleep 3
   t0=$(cut -d' ' -f1 "/proc/$run/schedstat")

@@ -21,6 +21,7 @@ enum MethodId : int32_t {
     kCheckFile = 105,
     kCompChar = 106,
     kShiftChar = 107,
+    kGetDate = 108,
     // DataList
     kPush = 200,
     kSize = 201,

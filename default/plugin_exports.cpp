@@ -36,6 +36,7 @@ const MethodRecord kMethods[] = {
     {"GetTextLength", kGetTextLength},
     {"strlen", kGetTextLength},
     {"GetFileType", kGetFileType},
+    {"GetDate", kGetDate},
     {nullptr, 0},
 };
 

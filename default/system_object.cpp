@@ -1,5 +1,7 @@
 #include "default/system_object.h"
 
+#include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "default/method_ids.h"
@@ -64,6 +66,24 @@ bool CheckFile(Value name) {
     return platform::ResolveGamePath(name.ToText(), &path) && platform::CanOpenForReading(path);
 }
 
+// The local date and time as "2024/05/01 18:30" (save slots show it). On the
+// virtual clock the date is as repeatable as the clock: 2000/01/01 00:00 plus
+// the virtual milliseconds, so replays and tests see the same texts.
+Value CurrentDate() {
+    std::tm parts{};
+    if (platform::IsVirtualClock()) {
+        const std::time_t seconds = 946684800 + std::time_t(platform::NowMs() / 1000);
+        gmtime_r(&seconds, &parts);
+    } else {
+        const std::time_t now = std::time(nullptr);
+        localtime_r(&now, &parts);
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d", parts.tm_year + 1900, parts.tm_mon + 1,
+                  parts.tm_mday, parts.tm_hour, parts.tm_min);
+    return Value::String(text);
+}
+
 }  // namespace
 
 SystemObject::SystemObject() { generator.Seed(platform::NowMs()); }
@@ -102,6 +122,7 @@ void SystemObject::Run(Value* result, int32_t method, ArgumentList* args) {
             *result = ShiftChar(Argument(args, 0), offset.ToInteger());
             break;
         }
+        case kGetDate: *result = CurrentDate(); break;
         default: *result = Value::Integer(0); break;
     }
 }

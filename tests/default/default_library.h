@@ -46,7 +46,7 @@ private:
 // Class ids and method ids as a compiled script carries them.
 constexpr int32_t kSystem = 100, kDataList = 101;
 constexpr int32_t kRandom = 100, kOpenExe = 101, kTextOmitted = 102, kGetTextLength = 103, kGetFileType = 104,
-                  kCheckFile = 105, kCompChar = 106, kShiftChar = 107;
+                  kCheckFile = 105, kCompChar = 106, kShiftChar = 107, kGetDate = 108;
 constexpr int32_t kPush = 200, kSize = 201, kGet = 202, kClear = 203;
 
 inline testing::AssertionResult IsInteger(const Value& v, int32_t n) {

@@ -71,6 +71,24 @@ TEST(SystemRandom, OneStateForThePluginReseededAtEachCreation) {
     EXPECT_EQ(Draw(*d, 3), (std::vector<int32_t>{45, 29216, 24198}));
 }
 
+// On the virtual clock the date is 2000/01/01 00:00 plus the clock, so save
+// slots and replays show the same texts every time.
+TEST(SystemDate, FollowsTheVirtualClock) {
+    ASSERT_TRUE(platform::IsVirtualClock());
+    auto system = DefaultLibrary::Get().Create(kSystem);
+    ASSERT_TRUE(system);
+    struct Case {
+        uint32_t ms;
+        const char* date;
+    };
+    for (const Case& c : {Case{0, "2000/01/01 00:00"}, Case{59999, "2000/01/01 00:00"},
+                          Case{60000, "2000/01/01 00:01"}, Case{(24 + 1) * 3600000u + 61000, "2000/01/02 01:01"},
+                          Case{0xFFFFFFFFu, "2000/02/19 17:02"}}) {
+        SetClock(c.ms);
+        EXPECT_TRUE(IsString(Call(*system, kGetDate, {Int(5)}), c.date)) << c.ms << " ms";
+    }
+}
+
 bool SameValue(const Value& a, const Value& b) {
     if (a.type != b.type) return false;
     switch (a.type) {

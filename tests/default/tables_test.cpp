@@ -26,7 +26,8 @@ TEST(DefaultTables, ClassAndMethodTablesInTheirOrder) {
     EXPECT_EQ(Read(methods()), (Records{{"Random", 100}, {"r", 100}, {"OpenExe", 101}, {"TextOmitted", 102},
                                         {"CheckFile", 105}, {"CompChar", 106}, {"ShiftChar", 107}, {"sc", 107},
                                         {"Push", 200}, {"Size", 201}, {"Get", 202}, {"Clear", 203},
-                                        {"GetTextLength", 103}, {"strlen", 103}, {"GetFileType", 104}}));
+                                        {"GetTextLength", 103}, {"strlen", 103}, {"GetFileType", 104},
+                                        {"GetDate", 108}}));
 }
 
 TEST(DefaultTables, UnknownClassAndServiceAreNull) {

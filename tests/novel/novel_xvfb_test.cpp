@@ -27,6 +27,7 @@
 #include "tests/novel/x_window_pixels.h"
 #include "tests/support/ci.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/xvfb_server.h"
 #include "tests/window/x_close_request.h"
 #include "tools/script_builder/script_builder.h"
 
@@ -40,62 +41,21 @@ using namespace rv::novel;
 using script::Int;
 using script::ScriptBuilder;
 
-bool XvfbInstalled() {
-    for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
-        if (access((std::string(folder) + "Xvfb").c_str(), X_OK) == 0) return true;
-    return false;
-}
-
 class NovelXvfb : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        if (!XvfbInstalled()) {
+        if (!OnPath("Xvfb")) {
             if (OnCi()) FAIL() << "Xvfb is not installed on CI";
             GTEST_SKIP() << "Xvfb is not installed";
         }
-        // Xvfb picks a free display number itself and writes it to the pipe;
-        // -noreset keeps it from starting over when the display check leaves.
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        fcntl(ready[0], F_SETFD, FD_CLOEXEC);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
-                                         "640x480x24", "-nolisten", "tcp", "-noreset"};
-        std::vector<char*> argv;
-        for (std::string& s : args) argv.push_back(s.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int spawned = posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(ready[1]);
-        ASSERT_EQ(spawned, 0);
-        std::string number;
-        pollfd p{ready[0], POLLIN, 0};
-        const auto deadline = std::chrono::steady_clock::now() + 15s;
-        while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            if (poll(&p, 1, 200) <= 0) continue;
-            char buffer[32];
-            const ssize_t n = read(ready[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            number.append(buffer, std::size_t(n));
-        }
-        close(ready[0]);
-        ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start";
-        display_ = ":" + number.substr(0, number.find('\n'));
-        for (int i = 0; i < 200 && !DisplayAcceptsClients(display_); ++i) std::this_thread::sleep_for(50ms);
-        ASSERT_TRUE(DisplayAcceptsClients(display_)) << "Xvfb takes no clients on " << display_;
-    }
-    void TearDown() override {
-        if (xvfb_ > 0) {
-            kill(xvfb_, SIGTERM);
-            waitpid(xvfb_, nullptr, 0);
-        }
+        std::string error;
+        ASSERT_TRUE(xvfb_.Start("640x480x24", &error)) << error;
+        display_ = xvfb_.Display();
     }
 
     void ShowPage(bool reveal);
 
-    pid_t xvfb_ = -1;
+    XvfbServer xvfb_;
     std::string display_;
 };
 

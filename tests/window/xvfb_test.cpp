@@ -27,6 +27,7 @@
 #include "tests/replay/novel_pages.h"
 #include "tests/support/ci.h"
 #include "tests/support/game_folder.h"
+#include "tests/support/xvfb_server.h"
 #include "tests/window/x_close_request.h"
 #include "tests/window/x_windows.h"
 #include "tools/script_builder/script_builder.h"
@@ -44,52 +45,6 @@ enum : int32_t {
     kCursorX = 110, kCursorY = 111, kLeftClick = 122, kGetKeyDown = 201,
 };
 
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= folders.size();) {
-        std::size_t end = folders.find(':', start);
-        if (end == std::string::npos) end = folders.size();
-        std::string candidate = folders.substr(start, end - start) + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// Runs a program from PATH with `env` added, waits for it and gives its
-// standard output; the exit status lands in *status.
-std::string RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, int* status) {
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e; ++e) envStrings.push_back(*e);
-    envStrings.insert(envStrings.end(), env.begin(), env.end());
-    std::vector<char*> envp, argv;
-    for (std::string& s : envStrings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argStrings = args;
-    for (std::string& s : argStrings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    int out[2];
-    *status = -1;
-    if (pipe2(out, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    pid_t pid = -1;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string text;
-    if (spawned == 0) {
-        char buf[512];
-        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, std::size_t(n));
-        waitpid(pid, status, 0);
-    }
-    close(out[0]);
-    return text;
-}
-
 class XvfbTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,50 +53,9 @@ protected:
             GTEST_SKIP() << "Xvfb or xdotool is not installed";
         }
         ASSERT_TRUE(std::filesystem::exists(BinDir() + "/Tavoro.rvl"));
-        // Xvfb picks a free display number itself and writes it to the pipe.
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        fcntl(ready[0], F_SETFD, FD_CLOEXEC);
-        std::string fd = std::to_string(ready[1]);
-        // -noreset: the server would otherwise start over each time its last
-        // client leaves (the check below is one), refusing clients meanwhile.
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                                         "-noreset"};
-        std::vector<char*> argv;
-        for (std::string& s : args) argv.push_back(s.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        int spawned = posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(ready[1]);
-        ASSERT_EQ(spawned, 0);
-        std::string number;
-        pollfd p{ready[0], POLLIN, 0};
-        auto deadline = std::chrono::steady_clock::now() + 15s;
-        while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            if (poll(&p, 1, 200) <= 0) continue;
-            char buf[32];
-            ssize_t n = read(ready[0], buf, sizeof buf);
-            if (n <= 0) break;
-            number.append(buf, std::size_t(n));
-        }
-        close(ready[0]);
-        ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start";
-        display_ = ":" + number.substr(0, number.find('\n'));
-        // The display number can come before the server takes clients.
-        deadline = std::chrono::steady_clock::now() + 10s;
-        while (!DisplayAcceptsClients(display_) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(50ms);
-        ASSERT_TRUE(DisplayAcceptsClients(display_)) << "Xvfb takes no clients on " << display_;
-    }
-
-    void TearDown() override {
-        if (xvfb_ > 0) {
-            kill(xvfb_, SIGTERM);
-            waitpid(xvfb_, nullptr, 0);
-        }
+        std::string error;
+        ASSERT_TRUE(xvfb_.Start("1024x768x24", &error)) << error;
+        display_ = xvfb_.Display();
     }
 
     // One xdotool command on the test's display; its output, or empty with
@@ -220,7 +134,7 @@ protected:
         return options;
     }
 
-    pid_t xvfb_ = -1;
+    XvfbServer xvfb_;
     std::string display_;
     std::string problems_;
 };

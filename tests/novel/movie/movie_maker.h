@@ -1,38 +1,16 @@
-// Test movies made on the spot with FFmpeg's encoders and muxers, into
-// memory: generated pictures (by default one known colour per second) and a
-// sine tone.
+// Test movies made on the spot (tools/movie_maker): a failure to make one
+// fails the calling test.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <string>
 #include <vector>
+
+#include "tools/movie_maker/movie_maker.h"
 
 namespace rv::movie::test {
 
-// The colour of second `second` of a default movie: red, green, blue, then
-// white, and the same again.
-uint32_t SecondColour(int second);
-
-struct MovieRecipe {
-    std::string format = "matroska";  // FFmpeg's muxer name
-    std::string video = "mpeg4";      // encoder name; empty for no video stream
-    std::string audio;                // encoder name; empty for no sound
-    int width = 64, height = 48;
-    int fps = 10;
-    int frames = 30;
-    int toneHz = 440;
-    int sampleRate = 44100;
-    std::string pixelFormat;                        // the encoder's first when empty
-    std::map<std::string, std::string> videoOptions;  // encoder options
-    // Sound stored this much later in the file than the pictures of its time
-    // (0: interleaved by time, as muxers do).
-    double soundLateSeconds = 0;
-    // Paints frame `index` as 0xAARRGGBB pixels, rows packed; by default the
-    // whole frame in SecondColour(index / fps).
-    std::function<void(int index, uint32_t* pixels, int width, int height)> paint;
-};
+using movie_maker::MovieRecipe;
+using movie_maker::SecondColour;
 
 // The movie's bytes; fails the calling test and gives nothing when FFmpeg
 // cannot make it.
