@@ -299,21 +299,40 @@ void NovelWindow::DrawBox(GraphicsDevice* device) {
 
 // Each appearing character fades in from transparent while it shrinks from
 // double height to its size about the middle of its glyph box and slides up
-// and left by a quarter cell into place.
+// and left by a quarter cell into place. Only the part of the slot's picture
+// that can hold the glyph is drawn: the rest is transparent, and each pixel
+// drawn scaled and faded is dear on renderers that draw on the CPU.
 void NovelWindow::DrawAppearing() {
+    SpriteBatch* sprite = Graphics() ? Graphics()->GetSprite() : nullptr;
+    if (!sprite) return;
     const CellLayout cells = Cells();
     const float quarterCell = float(cells.CellSize()) / 4.0f;
-    const Vector3 centre{float(fontSize_), float(fontSize_), 0.0f};
+    const float middle = float(fontSize_);
     for (int32_t k = 0; k < reveal_.ActiveSlots(); ++k) {
         const RevealSlot& slot = reveal_.Slot(k);
-        RenderTarget* glyph = glyphTargets_[k];
-        if (slot.counter < 0 || slot.offset < 0 || !glyph) continue;
+        DeviceTexture* texture = glyphTargets_[k] ? glyphTargets_[k]->GetTexture() : nullptr;
+        if (slot.counter < 0 || slot.offset < 0 || !texture) continue;
         const float r = float(slot.counter) / float(slot.duration);
         const uint32_t alpha = uint32_t(std::clamp(int32_t(255.0f * r), 0, 255));
         const float shift = (1.0f - r) * quarterCell;
-        glyph->DrawSprite({float(cells.X(slot.cell)) + shift, float(cells.Y(slot.cell)) + shift, 0.0f},
-                          {1.0f, 2.0f - r, 1.0f}, {0.0f, 0.0f, 0.0f}, &centre, 0, alpha << 24 | 0xFFFFFFu);
+        // About the middle: T(-middle) x scaling x T(middle) x T(position).
+        Matrix placed = MatrixTranslation(-middle, -middle, 0.0f);
+        placed = MatrixMultiply(placed, MatrixScaling(1.0f, 2.0f - r, 1.0f));
+        placed = MatrixMultiply(placed, MatrixTranslation(middle + float(cells.X(slot.cell)) + shift,
+                                                          middle + float(cells.Y(slot.cell)) + shift, 0.0f));
+        const Rect box = GlyphInTarget(texture);
+        sprite->SetTransform(&placed);
+        sprite->Draw(texture, &box, nullptr, nullptr, alpha << 24 | 0xFFFFFFu);
     }
+    const Matrix identity = MatrixIdentity();
+    sprite->SetTransform(&identity);
+}
+
+// Where a glyph drawn at (0, 0) of a slot's picture can have pixels.
+Rect NovelWindow::GlyphInTarget(DeviceTexture* texture) const {
+    const Rect box = GlyphBox(0, 0);
+    return {0, 0, std::min({box.right, kGlyphTargetSize, texture->GetWidth()}),
+            std::min({box.bottom, kGlyphTargetSize, texture->GetHeight()})};
 }
 
 void NovelWindow::Finish() {

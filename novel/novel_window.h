@@ -78,6 +78,7 @@ private:
     void DrawPage(GraphicsService* graphics);
     // The box of a glyph drawn at (x, y) of the page, as far as it can reach.
     Rect GlyphBox(int32_t x, int32_t y) const;
+    Rect GlyphInTarget(DeviceTexture* texture) const;
     // False when that box lies wholly outside the page (nothing would show).
     bool OnPage(int32_t x, int32_t y) const;
     // A glyph was drawn at (x, y) of the page: its box joins the inked part.

@@ -3,6 +3,7 @@
 #include "contract/graphics_device.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace rv::graphics {
 
@@ -28,6 +29,44 @@ SDL_BlendFactor FactorOf(uint8_t factor) {
 }
 
 SDL_Rect ToSdl(const IntRect& r) { return {r.x, r.y, r.w, r.h}; }
+
+// Two triangles of one colour that make up an axis-aligned rectangle with
+// corners on whole pixels: the same pixels as the rectangle itself. Its
+// corners go to `out`.
+bool SolidRectangle(const ScreenVertex* vertices, int32_t vertexCount, const int32_t* indices, int32_t indexCount,
+                    SDL_Rect* out) {
+    if (indexCount != 6) return false;
+    for (int32_t i = 0; i < 6; ++i)
+        if (indices[i] < 0 || indices[i] >= vertexCount) return false;
+    const ScreenVertex& first = vertices[indices[0]];
+    float left = first.x, top = first.y, right = first.x, bottom = first.y;
+    for (int32_t i = 0; i < 6; ++i) {
+        const ScreenVertex& v = vertices[indices[i]];
+        if (v.r != first.r || v.g != first.g || v.b != first.b || v.a != first.a) return false;
+        left = std::min(left, v.x), right = std::max(right, v.x);
+        top = std::min(top, v.y), bottom = std::max(bottom, v.y);
+    }
+    if (!(left < right && top < bottom) || left != std::floor(left) || top != std::floor(top) ||
+        right != std::floor(right) || bottom != std::floor(bottom) || left < -(1 << 24) || right > (1 << 24) ||
+        top < -(1 << 24) || bottom > (1 << 24))
+        return false;
+    // Each triangle takes three distinct corners (bit 0: right, bit 1:
+    // bottom); the two leave out opposite corners, so they meet on a diagonal.
+    int missing[2];
+    for (int t = 0; t < 2; ++t) {
+        int seen = 0;
+        for (int i = 0; i < 3; ++i) {
+            const ScreenVertex& v = vertices[indices[3 * t + i]];
+            if ((v.x != left && v.x != right) || (v.y != top && v.y != bottom)) return false;
+            seen |= 1 << ((v.x == right ? 1 : 0) | (v.y == bottom ? 2 : 0));
+        }
+        if (__builtin_popcount(seen) != 3) return false;
+        missing[t] = __builtin_ctz(~seen & 15);
+    }
+    if ((missing[0] ^ missing[1]) != 3) return false;
+    *out = {int(left), int(top), int(right - left), int(bottom - top)};
+    return true;
+}
 
 }  // namespace
 
@@ -118,6 +157,16 @@ bool SdlBackend::Draw(BackendTexture* target, BackendTexture* texture, const Ble
     const SDL_Rect rect = ToSdl(clip);
     UseClip(&rect);
     const SDL_BlendMode mode = ModeOf(blend);
+    // The software renderer fills a rectangle many times quicker than it
+    // draws triangles.
+    SDL_Rect solid;
+    if (!texture && software_ && (blend.mode == BlendMode::Replace || blend.mode == BlendMode::Alpha) &&
+        SolidRectangle(vertices, vertexCount, indices, indexCount, &solid)) {
+        const ScreenVertex& v = vertices[indices[0]];
+        return SDL_SetRenderDrawBlendMode(renderer_, mode) == 0 &&
+               SDL_SetRenderDrawColor(renderer_, v.r, v.g, v.b, v.a) == 0 &&
+               SDL_RenderFillRect(renderer_, &solid) == 0;
+    }
     if (texture) {
         if (SDL_SetTextureBlendMode(Sdl(texture), mode) != 0) return false;
     } else if (SDL_SetRenderDrawBlendMode(renderer_, mode) != 0) {

@@ -2,7 +2,8 @@
 // on screen are neither drawn nor presented, changed ones are, and a texture
 // that changes while the recorded pass reads it does not change what the
 // pass shows. Where nobody sees the window, only the passes something reads
-// are drawn, and the back buffer reads as if every pass had been.
+// are drawn, and the back buffer reads as if every pass had been. Triangles
+// that make up a rectangle fill it once.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -160,6 +161,37 @@ TEST_P(DeviceTest, GeometryBehindTheEyeIsClippedAway) {
     const std::vector<uint32_t> pixels = Pixels();
     EXPECT_TRUE(Near(0xFFFFFFFFu, pixels[10 * 64 + 32], 0));
     EXPECT_TRUE(Near(0xFF000000u, pixels[25 * 64 + 32], 0));
+}
+
+// Two triangles that make up a rectangle fill it once, whichever diagonal they
+// share; two that leave the same corner out are no rectangle.
+TEST_P(DeviceTest, TrianglesOfARectangleFillItOnceAndOthersOnlyThemselves) {
+    BackendTexture* target = backend_->CreateTexture(16, 16, TextureKind::Target);
+    ASSERT_NE(target, nullptr);
+    const auto corner = [](float x, float y) { return ScreenVertex{x, y, 255, 0, 0, 128, 0, 0}; };
+    const ScreenVertex quad[4] = {corner(2, 2), corner(2, 8), corner(10, 8), corner(10, 2)};
+    struct Case {
+        int32_t indices[6];
+        bool wholeRectangle;
+    };
+    for (const Case& c : {Case{{0, 1, 2, 0, 2, 3}, true}, Case{{1, 2, 3, 3, 0, 1}, true},
+                          Case{{0, 1, 2, 2, 1, 0}, false}}) {
+        ASSERT_TRUE(backend_->Fill(target, {0, 0, 16, 16}, 0xFF0000FFu));
+        ASSERT_TRUE(backend_->Draw(target, nullptr, {BlendMode::Alpha}, {0, 0, 16, 16}, quad, 4, c.indices, 6));
+        std::vector<uint32_t> pixels(16 * 16);
+        ASSERT_TRUE(backend_->Read(target, {0, 0, 16, 16}, pixels.data(), 16 * 4));
+        const uint32_t inside = pixels[3 * 16 + 3];
+        EXPECT_NE(inside, 0xFF0000FFu);
+        // Top right: inside the rectangle, outside the first case's half.
+        EXPECT_EQ(pixels[2 * 16 + 9] == inside, c.wholeRectangle) << c.indices[0];
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const bool in = x >= 2 && x < 10 && y >= 2 && y < 8;
+                if (!in) EXPECT_EQ(pixels[y * 16 + x], 0xFF0000FFu) << x << ", " << y;
+                else if (c.wholeRectangle) EXPECT_EQ(pixels[y * 16 + x], inside) << x << ", " << y;
+            }
+    }
+    backend_->DestroyTexture(target);
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, DeviceTest, ::testing::ValuesIn(test::kRenderers), test::RendererName);

@@ -1,6 +1,7 @@
 // The text on the page and the characters appearing, on each renderer: cells,
 // digits, line breaks, the fade-in and the fore image's fill.
 #include <algorithm>
+#include <array>
 
 #include "novel/method_ids.h"
 #include "tests/novel/novel_fixture.h"
@@ -85,6 +86,27 @@ TEST_P(NovelText, EachCharacterFadesInAndIsFixedAtItsSixtiethFrame) {
         EXPECT_GT(differing(start + 58, k), 0) << k;
         EXPECT_EQ(differing(start + 60, k), 0) << k;
     }
+}
+
+TEST_P(NovelText, AnAppearingCharacterIsWholeAndInPlaceJustBeforeItIsFixed) {
+    Call(*novel_object_, kSetText, {Str(kA)});
+    // The ink's extent about the first cell: left, top, right, bottom.
+    auto extent = [&](const std::vector<uint32_t>& pixels) {
+        std::array<int, 4> e{1 << 20, 1 << 20, -1, -1};
+        for (int y = kFirst - 16; y < kFirst + 3 * kCell; ++y)
+            for (int x = kFirst - 16; x < kFirst + 3 * kCell; ++x)
+                if (PixelAt(pixels, x, y) != kBlack)
+                    e = {std::min(e[0], x), std::min(e[1], y), std::max(e[2], x), std::max(e[3], y)};
+        return e;
+    };
+    // Frame 60: 59 / 60 of the way, a fraction of a pixel taller and off;
+    // frame 61: on the page.
+    Frames(60);
+    const std::array<int, 4> appearing = extent(BackBuffer());
+    Frame();
+    const std::array<int, 4> fixed = extent(BackBuffer());
+    ASSERT_GE(fixed[2], fixed[0] + 10);
+    for (int side = 0; side < 4; ++side) EXPECT_NEAR(appearing[side], fixed[side], 1) << side;
 }
 
 TEST_P(NovelText, SetTextWidensDigitsAndAddTextSkipsThem) {
