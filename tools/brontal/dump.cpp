@@ -57,9 +57,11 @@ public:
     }
 
 private:
+    // 0 outside the body; `word` comes from the file (a slot operand of -1 is
+    // the largest word of all).
     uint32_t BodyWord(std::size_t word) const {
         uint32_t w = 0;
-        if ((word + 1) * 4 <= image_.BodySize()) std::memcpy(&w, image_.Body() + word * 4, 4);
+        if (word < image_.BodySize() / 4) std::memcpy(&w, image_.Body() + word * 4, 4);
         return w;
     }
 
