@@ -1,6 +1,8 @@
 // Writes the seed corpora: small valid files of every kind the targets read,
-// into <fuzz folder>/seeds/<target>/. The seeds are committed; run this again
-// when the formats or the stand-in plug-in change.
+// into <fuzz folder>/seeds/<target>/, and the source target's dictionary
+// (<fuzz folder>/source.dict: every keyword and punctuation of the language
+// and the stand-in plug-in's names). All of it is committed; run this again
+// when the formats, the language or the stand-in plug-in change.
 //   fuzz_seeds <fuzz folder>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include "fuzz/targets.h"
 #include "player/opcodes.h"
 #include "tools/brontal/compiler.h"
+#include "tools/brontal/lexer.h"
 #include "tools/brontal/parser.h"
 #include "tools/gremble/pack_file.h"
 #include "tools/script_builder/script_builder.h"
@@ -214,6 +217,20 @@ void StateSeeds() {
     Save("state", "end-only.sav", std::string("\0\0\0\0\xFF\xFF\xFF\xFF", 8));
 }
 
+void SourceDictionary(const fs::path& file) {
+    std::ofstream out(file);
+    out << "# Tokens of the script language and the stand-in plug-in's names (written by fuzz_seeds).\n";
+    auto entry = [&](const std::string& text) {
+        out << '"';
+        for (char c : text) out << (c == '"' || c == '\\' ? "\\" : "") << c;
+        out << "\"\n";
+    };
+    for (int k = int(rv::brontal::Tok::LParen); k <= int(rv::brontal::Tok::KwFalse); ++k)
+        entry(rv::brontal::Spelling(rv::brontal::Tok(k)));
+    for (const rv::ClassRecord* c = rv::fuzz::StandInClasses(); c->name; ++c) entry(c->name);
+    for (const rv::MethodRecord* m = rv::fuzz::StandInMethods(); m->name; ++m) entry(m->name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,6 +240,7 @@ int main(int argc, char** argv) {
     }
     seeds = fs::absolute(argv[1]) / "seeds";
     fs::remove_all(seeds);
+    SourceDictionary(fs::absolute(argv[1]) / "source.dict");
     rv::fuzz::PrepareTargets();
     StateSeeds();
     // The other seeds are made in a folder of their own.

@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <string>
 
+// Where a sanitizer runs, its report goes to the fuzzer's log even while the
+// fuzzer keeps the engine's own messages (stderr) closed.
+extern "C" void __sanitizer_report_error_summary(const char* text) __attribute__((weak));
+
 namespace rv::fuzz {
 
 namespace {
@@ -74,7 +78,9 @@ void WriteInput(const char* name, const uint8_t* data, std::size_t size) {
 
 void Require(bool holds, const char* what) {
     if (holds) return;
-    std::fprintf(stderr, "fuzz target: %s\n", what);
+    std::string line = std::string("fuzz target: ") + what;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    if (__sanitizer_report_error_summary) __sanitizer_report_error_summary(line.c_str());
     std::abort();
 }
 
