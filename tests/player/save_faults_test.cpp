@@ -1,6 +1,6 @@
 // Saves that fail while they write, through whole runs: a file-size limit, a
-// full file system (a small tmpfs), a folder without write permission, and a
-// folder that does not exist. Each time the run that failed
+// full file system (a small tmpfs), a folder and a save file without write
+// permission, and a folder that does not exist. Each time the run that failed
 // goes on, leaves no temporary file behind, and the old save stays readable:
 // a later run loads what the first run saved. Both writers: the state file
 // and the raw variable block.
@@ -29,7 +29,7 @@ using script::Int;
 using script::ScriptBuilder;
 using script::Variable;
 
-enum class Fault { FileSizeLimit, FullDisk, FolderNotWritable, NoFolder };
+enum class Fault { FileSizeLimit, FullDisk, FolderNotWritable, FileNotWritable, NoFolder };
 
 struct Writer {
     int16_t save, load;
@@ -138,10 +138,15 @@ TEST_P(SaveFaultTest, TheOldSaveStaysReadable) {
             fs::permissions(game.PathOf("save"), fs::perms::owner_write, fs::perm_options::remove);
             faulty.filePermissionsApply = true;
             break;
+        case Fault::FileNotWritable:
+            fs::permissions(game.PathOf("save/slot.sav"), fs::perms::owner_write, fs::perm_options::remove);
+            faulty.filePermissionsApply = true;
+            break;
         case Fault::NoFolder: file = "none\\slot.sav"; break;
     }
     test::RunResult failed = game.Play(Script(writer, file, 2), faulty);
     fs::permissions(game.PathOf("save"), fs::perms::owner_write, fs::perm_options::add);
+    fs::permissions(game.PathOf("save/slot.sav"), fs::perms::owner_write, fs::perm_options::add);
     // The run goes on behind the failed save, which leaves nothing behind.
     EXPECT_EQ(failed.sent, std::vector<std::string>{"2"}) << failed.errors;
     EXPECT_EQ(Listing(game.PathOf("save")), std::vector<std::string>{"slot.sav"});
@@ -153,13 +158,15 @@ TEST_P(SaveFaultTest, TheOldSaveStaysReadable) {
 }
 
 std::string CaseName(const testing::TestParamInfo<FaultCase>& info) {
-    static const char* const kFaults[] = {"FileSizeLimit", "FullDisk", "FolderNotWritable", "NoFolder"};
+    static const char* const kFaults[] = {"FileSizeLimit", "FullDisk", "FolderNotWritable", "FileNotWritable",
+                                          "NoFolder"};
     return std::string(kFaults[int(std::get<0>(info.param))]) + "_" + std::get<1>(info.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SaveFaultTest,
                          testing::Combine(testing::Values(Fault::FileSizeLimit, Fault::FullDisk,
-                                                          Fault::FolderNotWritable, Fault::NoFolder),
+                                                          Fault::FolderNotWritable, Fault::FileNotWritable,
+                                                          Fault::NoFolder),
                                           testing::ValuesIn(kWriters)),
                          CaseName);
 
