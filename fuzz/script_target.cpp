@@ -13,9 +13,8 @@ namespace rv::fuzz {
 
 namespace {
 
-// Enough to pass through loops, calls and waits; few enough that a script
-// whose every statement spends the machine's whole evaluation budget still
-// ends well within the fuzzer's time limit.
+// Enough to pass through loops, calls and waits (the stand-in player also
+// bounds the evaluations, which a damaged script can spend by the million).
 constexpr int kFrames = 100;
 constexpr int kStatements = 1000;
 

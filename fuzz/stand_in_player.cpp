@@ -40,12 +40,14 @@ bool StandInPlayer::Load(const uint8_t* file, std::size_t size) {
 
 void StandInPlayer::Run(int maxFrames, int maxStatements) {
     if (!image_) return;
+    int64_t work = 4 * player::Machine::kEvaluationBudget;
     int statements = 0;
     for (frame_ = 0; frame_ < maxFrames && !state_.quit; ++frame_) {
         tasks_.UpdatePass(state_.quit);
         while (!state_.quit && state_.waitCount == 0) {
-            if (statements++ >= maxStatements) return;
+            if (statements++ >= maxStatements || work <= 0) return;
             machine_.Step();
+            work -= player::Machine::kEvaluationBudget - machine_.BudgetLeft();
         }
         if (state_.waitCount > 0) --state_.waitCount;
     }

@@ -35,8 +35,10 @@ public:
     // is damaged beyond loading.
     bool Load(const uint8_t* file, std::size_t size);
     // Frames as the main loop runs them (the update pass, the script slice,
-    // the wait countdown) until the run ends, `maxFrames` have run, or
-    // `maxStatements` statements have run in all.
+    // the wait countdown) until the run ends, `maxFrames` have run,
+    // `maxStatements` statements have run in all, or the statements have
+    // spent the evaluation budget of a few statements that each spend it all
+    // (a damaged script can make every statement do that).
     void Run(int maxFrames, int maxStatements);
 
     player::ScriptImage& Image() { return *image_; }
