@@ -21,6 +21,7 @@ void RunSource(const uint8_t* data, std::size_t size) {
     std::vector<uint8_t> image;
     bool ok = brontal::ParseProgram("Sorce.src", &program, diagnostics);
     ok = brontal::CompileProgram(program, StandInPluginFolder(), diagnostics, &image) && ok;
+    // Every message as the compiler prints it (positions, file names, notes).
     for (const brontal::Diagnostic& d : diagnostics.All()) diagnostics.Format(d);
     Require(ok == (diagnostics.ErrorCount() == 0), "the compiler's result and its errors disagree");
     if (!ok) return;

@@ -1,9 +1,7 @@
 #include "fuzz/stand_in_player.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "contract/exports.h"
+#include "fuzz/targets.h"
 #include "platform/library.h"
 #include "player/opcodes.h"
 #include "player/state_files.h"
@@ -15,10 +13,8 @@ StandInPlayer::StandInPlayer(bool stateFiles)
     // The stand-in plug-in gets its host through export 1, as every plug-in does.
     // Without it every creation would fail and the targets would test little.
     auto setHost = reinterpret_cast<SetHostExport>(platform::FindExport(module_, 1));
-    if (!setHost || !platform::FindExport(module_, 4)) {
-        std::fprintf(stderr, "the program does not export the stand-in plug-in (ENABLE_EXPORTS)\n");
-        std::abort();
-    }
+    Require(setHost && platform::FindExport(module_, 4),
+            "the program does not export the stand-in plug-in (ENABLE_EXPORTS)");
     setHost(this);
 }
 

@@ -24,6 +24,7 @@ using script::Operand;
 using script::ScriptBuilder;
 
 constexpr int32_t kSlots = 3;
+constexpr int32_t kSlotWords = int32_t(player::ScriptImage::kObjectSlotWords);
 
 std::vector<uint8_t> BuildScript() {
     ScriptBuilder s;
@@ -65,7 +66,7 @@ std::vector<uint8_t> BuildScript() {
 // The data every live object would save.
 std::vector<std::vector<uint8_t>> SaveData(StandInPlayer& player) {
     std::vector<std::vector<uint8_t>> all;
-    for (int32_t slot = 0; slot < kSlots * 4; slot += 4) {
+    for (int32_t slot = 0; slot < kSlots * kSlotWords; slot += kSlotWords) {
         std::vector<uint8_t>& data = all.emplace_back();
         ScriptObject* object = player.Objects().ObjectAt(slot);
         void* bytes = nullptr;
