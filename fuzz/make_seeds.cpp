@@ -18,6 +18,7 @@
 #include "fuzz/stand_in_plugin.h"
 #include "fuzz/targets.h"
 #include "player/opcodes.h"
+#include "tests/sound/test_sounds.h"
 #include "tools/brontal/compiler.h"
 #include "tools/brontal/lexer.h"
 #include "tools/brontal/parser.h"
@@ -231,6 +232,21 @@ void SourceDictionary(const fs::path& file) {
     for (const rv::MethodRecord* m = rv::fuzz::StandInMethods(); m->name; ++m) entry(m->name);
 }
 
+// WAV and MIDI laid out byte by byte; the compressed formats encoded by sox
+// (left out where sox is missing).
+void SoundSeeds() {
+    rv::test::Samples tone;
+    for (int i = 0; i < 64; ++i) tone.insert(tone.end(), {int16_t(i * 500), int16_t(-i * 500)});
+    Save("sound", "tone.wav", rv::test::WaveBytes(tone));
+    Save("sound", "mono-8000.wav", rv::test::WaveBytes(rv::test::Samples(tone.begin(), tone.begin() + 32), 1, 8000));
+    Save("sound", "claims-more.wav", rv::test::WaveBytes(tone, 2, rv::test::kRate, 1u << 30));
+    Save("sound", "notes.mid", rv::test::MidiBytes({60, 64, 67}, 48));
+    for (const char* name : {"tone.ogg", "tone.mp3", "tone.flac"}) {
+        if (rv::test::SoxTone(name, 0.05)) Save("sound", name, ReadFile(name));
+        else std::fprintf(stderr, "fuzz_seeds: sox cannot write %s; that seed is left out\n", name);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -251,5 +267,6 @@ int main(int argc, char** argv) {
     BuiltScriptSeeds();
     PackSeeds();
     CsvSeeds();
+    SoundSeeds();
     return 0;
 }

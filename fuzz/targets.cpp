@@ -17,7 +17,8 @@ namespace rv::fuzz {
 namespace {
 
 const Target kTargets[] = {
-    {"script", RunScript}, {"pack", RunPack}, {"csv", RunCsv}, {"state", RunState}, {"source", RunSource},
+    {"script", RunScript}, {"pack", RunPack},     {"csv", RunCsv},
+    {"state", RunState},   {"source", RunSource}, {"sound", RunSound},
 };
 
 std::string scratch;
@@ -44,6 +45,7 @@ const Target* FindTarget(std::string_view name) {
 void PrepareTargets() {
     if (!scratch.empty()) return;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("RV_MESSAGE_LOG");

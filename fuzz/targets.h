@@ -37,7 +37,11 @@ void RunState(const uint8_t* data, std::size_t size);
 // plug-in's tables; a compiled image must load and run.
 void RunSource(const uint8_t* data, std::size_t size);
 
-// Every target, in this order: script, pack, csv, state, source.
+// A sound file: loaded by the sound plug-in on every channel, played and
+// released; the plug-in's own format checks run on it too.
+void RunSound(const uint8_t* data, std::size_t size);
+
+// Every target, in this order: script, pack, csv, state, source, sound.
 const Target* Targets(std::size_t* count);
 const Target* FindTarget(std::string_view name);
 
