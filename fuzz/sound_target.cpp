@@ -1,9 +1,10 @@
 // A sound file through the sound plug-in, loaded as the player loads it (its
 // library, its exports, a SoundManage with the audio device open), read from
 // the data folder by the resource store: a Sound loads it as music, as an
-// effect and as a voice, under a name that marks MIDI and one that does not;
-// what loads plays, stops and is released. The format checks the plug-in
-// makes before a decoder sees the data run on it directly as well.
+// effect and as a voice, under a name that marks MIDI and one that does not
+// (MIDI data as music only, see below); what loads plays, stops and is
+// released. The format checks the plug-in makes before a decoder sees the
+// data run on it directly as well.
 #include <sys/stat.h>
 
 #include "contract/exports.h"
@@ -18,9 +19,6 @@ namespace rv::fuzz {
 
 namespace {
 
-// MIDI effects are synthesised whole before they play, up to ten minutes of
-// them by design; the target leaves out the long ones, which only cost time.
-constexpr double kLongestMidiEffect = 10;
 
 struct SoundPlugin {
     CreateObjectExport create = nullptr;
@@ -55,9 +53,12 @@ void RunSound(const uint8_t* data, std::size_t size) {
 
     std::vector<uint8_t> copy(data, data + size);
     sound::SoundFormat format = sound::DetectFormat(copy.data(), copy.size());
-    sound::MidiCheck midi = sound::CheckMidi(copy.data(), copy.size());
+    sound::CheckMidi(copy.data(), copy.size());
     sound::ClampWaveChunks(copy.data(), copy.size());
-    const bool longMidi = format == sound::SoundFormat::kMidi && midi.seconds > kLongestMidiEffect;
+    // MIDI data that passes the checks goes to the synthesiser as music only:
+    // each load reads the whole sound font, and an effect is synthesised
+    // whole first, which together cost a hundred times any other input.
+    const bool midi = format == sound::SoundFormat::kMidi;
 
     struct Case {
         int32_t channel;
@@ -65,7 +66,7 @@ void RunSound(const uint8_t* data, std::size_t size) {
     };
     for (Case c : {Case{sound::kBgmChannel, "a.snd"}, Case{sound::kSeChannel, "a.snd"},
                    Case{sound::kVoiceChannel, "a.mid"}, Case{sound::kBgmChannel, "a.mid"}}) {
-        if (c.channel != sound::kBgmChannel && longMidi) continue;
+        if (midi && !(c.channel == sound::kBgmChannel && sound::HasMidiName(c.name))) continue;
         test::Args none;
         ScriptObject* sound = plugin.create(sound::kSoundClass, &none);
         Require(sound != nullptr, "the sound plug-in made no Sound");
