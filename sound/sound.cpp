@@ -127,6 +127,8 @@ bool Sound::Decode(const std::string& name, int32_t channel, std::size_t size) {
         // WAV data decodes to at most a few times its size, once no chunk
         // claims more than there is.
         ClampWaveChunks(bytes, size);
+    } else if (!FlacMetadataFits(bytes, size)) {
+        return Refuse("damaged FLAC metadata");
     } else if (channel != kBgmChannel) {
         // Compressed data can claim any length.
         if (ClaimedSeconds(buffer_, size, format) > kLongestEffectSeconds) return Refuse("too long for an effect");

@@ -184,6 +184,47 @@ MidiCheck CheckMidi(const uint8_t* data, std::size_t size) {
     return check;
 }
 
+namespace {
+
+constexpr uint32_t kFlacCommentBlock = 4;
+
+// A comment block: the vendor text and every comment, each behind its
+// 32-bit little-endian length, then nothing beyond the block.
+bool FlacCommentsFit(const uint8_t* block, std::size_t length) {
+    std::size_t at = 0;
+    auto text = [&] {
+        if (length - at < 4) return false;
+        std::size_t n = Little32(block + at);
+        at += 4;
+        if (n > length - at) return false;
+        at += n;
+        return true;
+    };
+    if (!text() || length - at < 4) return false;
+    uint32_t count = Little32(block + at);
+    at += 4;
+    for (uint32_t i = 0; i < count; ++i)
+        if (!text()) return false;
+    return true;
+}
+
+}  // namespace
+
+bool FlacMetadataFits(const uint8_t* data, std::size_t size) {
+    if (DetectFormat(data, size) != SoundFormat::kFlac) return true;
+    for (std::size_t at = 4;;) {
+        if (size - at < 4) return false;
+        const bool last = data[at] & 0x80;
+        const uint32_t type = data[at] & 0x7F;
+        const std::size_t length = Big32(data + at) & 0xFFFFFF;
+        at += 4;
+        if (length > size - at) return false;
+        if (type == kFlacCommentBlock && !FlacCommentsFit(data + at, length)) return false;
+        at += length;
+        if (last) return true;
+    }
+}
+
 void ClampWaveChunks(uint8_t* data, std::size_t size) {
     if (DetectFormat(data, size) != SoundFormat::kWave) return;
     if (Little32(data + 4) > size - 8) PutLittle32(data + 4, size - 8);

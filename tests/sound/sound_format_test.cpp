@@ -138,5 +138,49 @@ TEST(SoundFormat, MidiLengthIsBoundedByTheSlowestTempo) {
     EXPECT_GT(CheckMidi(longest.data(), longest.size()).seconds, 270000);
 }
 
+// A native FLAC stream's metadata: the stream information, then a comment
+// block (marked last) of a vendor text and the given comments, each behind
+// its length; `commentLength` overrides the comment block's length field.
+Bytes Flac(const std::vector<std::string>& comments, uint32_t commentLength = 0) {
+    auto little = [](Bytes* out, uint32_t v) {
+        for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
+    };
+    Bytes block;
+    little(&block, 6);
+    block.insert(block.end(), {'v', 'e', 'n', 'd', 'o', 'r'});
+    little(&block, uint32_t(comments.size()));
+    for (const std::string& c : comments) {
+        little(&block, uint32_t(c.size()));
+        block.insert(block.end(), c.begin(), c.end());
+    }
+    uint32_t length = commentLength ? commentLength : uint32_t(block.size());
+    Bytes out = Of("fLaC\x00\x00\x00\x22"s);
+    out.resize(out.size() + 34);
+    out.insert(out.end(), {0x84, uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)});
+    out.insert(out.end(), block.begin(), block.end());
+    return out;
+}
+
+TEST(SoundFormat, FlacMetadataMustLieInsideTheFile) {
+    Bytes good = Flac({"TITLE=a", "ARTIST=b"});
+    EXPECT_TRUE(FlacMetadataFits(good.data(), good.size()));
+    Bytes wave = test::WaveBytes({1, 2});
+    EXPECT_TRUE(FlacMetadataFits(wave.data(), wave.size()));
+
+    Bytes longBlock = Flac({"TITLE=a"}, 0xFFFFFF);
+    Bytes shortBlock = Flac({"TITLE=a"}, 10);  // the comments run past the block
+    Bytes countTooLarge = good;
+    countTooLarge[42 + 4 + 4 + 6] = 9;  // nine comments claimed, two there
+    Bytes noLastBlock = good;
+    noLastBlock[42] = 0x04;  // the comment block is not marked last, and nothing follows
+    Bytes truncated(good.begin(), good.begin() + 50);
+    const std::pair<const char*, const Bytes*> damaged[] = {
+        {"block past the end", &longBlock}, {"comments past the block", &shortBlock},
+        {"comment count", &countTooLarge},  {"no last block", &noLastBlock},
+        {"truncated", &truncated},
+    };
+    for (const auto& [what, bytes] : damaged) EXPECT_FALSE(FlacMetadataFits(bytes->data(), bytes->size())) << what;
+}
+
 }  // namespace
 }  // namespace rv::sound
