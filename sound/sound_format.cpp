@@ -186,7 +186,8 @@ MidiCheck CheckMidi(const uint8_t* data, std::size_t size) {
 
 namespace {
 
-constexpr uint32_t kFlacCommentBlock = 4;
+constexpr uint32_t kFlacStreamInfo = 0, kFlacCommentBlock = 4, kFlacInvalidBlock = 127;
+constexpr std::size_t kFlacStreamInfoBytes = 34;
 
 // A comment block: the vendor text and every comment, each behind its
 // 32-bit little-endian length, then nothing beyond the block.
@@ -214,11 +215,13 @@ bool FlacMetadataFits(const uint8_t* data, std::size_t size) {
     if (DetectFormat(data, size) != SoundFormat::kFlac) return true;
     for (std::size_t at = 4;;) {
         if (size - at < 4) return false;
-        const bool last = data[at] & 0x80;
+        const bool first = at == 4, last = data[at] & 0x80;
         const uint32_t type = data[at] & 0x7F;
         const std::size_t length = Big32(data + at) & 0xFFFFFF;
         at += 4;
-        if (length > size - at) return false;
+        if (length > size - at || type == kFlacInvalidBlock) return false;
+        // The stream information comes first, once, and has one size.
+        if ((type == kFlacStreamInfo) != first || (first && length != kFlacStreamInfoBytes)) return false;
         if (type == kFlacCommentBlock && !FlacCommentsFit(data + at, length)) return false;
         at += length;
         if (last) return true;

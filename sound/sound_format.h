@@ -34,10 +34,11 @@ struct MidiCheck {
 // Walks every chunk and event of a standard MIDI file (plain or RMID).
 MidiCheck CheckMidi(const uint8_t* data, std::size_t size);
 
-// True when every metadata block of a native FLAC stream, up to the one
-// marked last, lies inside the data, and so do the lengths inside a comment
-// block (true for other data). The FLAC loader loses the stream it made for
-// the stream information when a later block turns out damaged.
+// True when the metadata of a native FLAC stream is well formed (true for
+// other data): the stream information first and only there, every block up to
+// the one marked last inside the data, no block of the invalid type, and the
+// lengths inside a comment block inside it. The FLAC loader loses the stream
+// it made for the stream information when a later block turns out damaged.
 bool FlacMetadataFits(const uint8_t* data, std::size_t size);
 
 // Cuts every chunk length of a RIFF WAVE file, and the form's own, to the

@@ -174,10 +174,17 @@ TEST(SoundFormat, FlacMetadataMustLieInsideTheFile) {
     Bytes noLastBlock = good;
     noLastBlock[42] = 0x04;  // the comment block is not marked last, and nothing follows
     Bytes truncated(good.begin(), good.begin() + 50);
+    Bytes secondInfo = good, invalidType = good, infoNotFirst = good, shortInfo = Flac({});
+    secondInfo[42] = 0x80;   // the comment block becomes a second stream information
+    invalidType[42] = 0xFF;  // type 127
+    infoNotFirst[4] = 0x04;
+    shortInfo[7] = 0x21;     // 33 bytes
     const std::pair<const char*, const Bytes*> damaged[] = {
-        {"block past the end", &longBlock}, {"comments past the block", &shortBlock},
-        {"comment count", &countTooLarge},  {"no last block", &noLastBlock},
-        {"truncated", &truncated},
+        {"block past the end", &longBlock},   {"comments past the block", &shortBlock},
+        {"comment count", &countTooLarge},    {"no last block", &noLastBlock},
+        {"truncated", &truncated},            {"second stream information", &secondInfo},
+        {"invalid type", &invalidType},       {"stream information not first", &infoNotFirst},
+        {"short stream information", &shortInfo},
     };
     for (const auto& [what, bytes] : damaged) EXPECT_FALSE(FlacMetadataFits(bytes->data(), bytes->size())) << what;
 }
