@@ -127,7 +127,7 @@ bool Sound::Decode(const std::string& name, int32_t channel, std::size_t size) {
         // WAV data decodes to at most a few times its size, once no chunk
         // claims more than there is.
         ClampWaveChunks(bytes, size);
-        if (!WaveRateFits(bytes, size)) return Refuse("a sample rate above what the mixer converts");
+        if (!WaveFormatFits(bytes, size)) return Refuse("no channel, or a sample rate above what the mixer converts");
     } else if (!FlacMetadataFits(bytes, size)) {
         return Refuse("damaged FLAC metadata");
     } else if (channel != kBgmChannel) {

@@ -228,13 +228,16 @@ bool FlacMetadataFits(const uint8_t* data, std::size_t size) {
     }
 }
 
-bool WaveRateFits(const uint8_t* data, std::size_t size) {
+bool WaveFormatFits(const uint8_t* data, std::size_t size) {
     if (DetectFormat(data, size) != SoundFormat::kWave) return true;
     // The resampler multiplies the rate by its 512 samples per zero crossing.
     constexpr uint32_t kHighestRate = 0x7FFFFFFF / 512;
     for (std::size_t at = 12; size - at >= 8;) {
         std::size_t length = Little32(data + at + 4), room = size - at - 8;
-        if (HasTag(data, size, at, "fmt ") && length >= 8 && room >= 8) return Little32(data + at + 12) <= kHighestRate;
+        if (HasTag(data, size, at, "fmt ") && length >= 8 && room >= 8) {
+            const uint32_t channels = data[at + 10] | uint32_t(data[at + 11]) << 8;
+            return channels != 0 && Little32(data + at + 12) <= kHighestRate;
+        }
         if (length > room) break;
         at += 8 + length + (length & 1);
         if (at > size) break;

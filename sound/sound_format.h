@@ -41,10 +41,10 @@ MidiCheck CheckMidi(const uint8_t* data, std::size_t size);
 // it made for the stream information when a later block turns out damaged.
 bool FlacMetadataFits(const uint8_t* data, std::size_t size);
 
-// False for a RIFF WAVE file whose format chunk gives a sample rate above
-// 4194303 Hz, at which SDL's resampler overflows while it sets itself up
-// (true for other data).
-bool WaveRateFits(const uint8_t* data, std::size_t size);
+// False for a RIFF WAVE file whose format chunk gives no channel (the mixer's
+// WAV music divides by the channel count) or a sample rate above 4194303 Hz
+// (SDL's resampler overflows setting itself up for it); true for other data.
+bool WaveFormatFits(const uint8_t* data, std::size_t size);
 
 // Cuts every chunk length of a RIFF WAVE file, and the form's own, to the
 // bytes that are there: readers allocate what a chunk claims before they

@@ -138,13 +138,17 @@ TEST(SoundFormat, MidiLengthIsBoundedByTheSlowestTempo) {
     EXPECT_GT(CheckMidi(longest.data(), longest.size()).seconds, 270000);
 }
 
-TEST(SoundFormat, WaveRatesUpToWhatTheResamplerTakes) {
+TEST(SoundFormat, WaveFormatsTheMixerTakes) {
     for (uint32_t rate : {8000u, 44100u, 384000u, 4194303u, 4194304u, 20971520u}) {
         Bytes wave = test::WaveBytes({1, 2}, 2, int(rate));
-        EXPECT_EQ(WaveRateFits(wave.data(), wave.size()), rate <= 4194303u) << rate;
+        EXPECT_EQ(WaveFormatFits(wave.data(), wave.size()), rate <= 4194303u) << rate;
+    }
+    for (int channels : {0, 1, 8}) {
+        Bytes wave = test::WaveBytes({1, 2}, channels);
+        EXPECT_EQ(WaveFormatFits(wave.data(), wave.size()), channels > 0) << channels;
     }
     Bytes noFormat = Of("RIFF\x04\0\0\0WAVE"s);
-    EXPECT_TRUE(WaveRateFits(noFormat.data(), noFormat.size()));
+    EXPECT_TRUE(WaveFormatFits(noFormat.data(), noFormat.size()));
 }
 
 // A native FLAC stream's metadata: the stream information, then a comment
