@@ -190,22 +190,24 @@ constexpr uint32_t kFlacStreamInfo = 0, kFlacCommentBlock = 4, kFlacInvalidBlock
 constexpr std::size_t kFlacStreamInfoBytes = 34;
 
 // A comment block: the vendor text and every comment, each behind its
-// 32-bit little-endian length, then nothing beyond the block.
+// 32-bit little-endian length, then nothing beyond the block. A comment is
+// never empty (the decoder hands an empty one on as no text at all, which
+// the mixer's loader reads).
 bool FlacCommentsFit(const uint8_t* block, std::size_t length) {
     std::size_t at = 0;
-    auto text = [&] {
+    auto text = [&](bool mayBeEmpty) {
         if (length - at < 4) return false;
         std::size_t n = Little32(block + at);
         at += 4;
-        if (n > length - at) return false;
+        if (n > length - at || (n == 0 && !mayBeEmpty)) return false;
         at += n;
         return true;
     };
-    if (!text() || length - at < 4) return false;
+    if (!text(true) || length - at < 4) return false;
     uint32_t count = Little32(block + at);
     at += 4;
     for (uint32_t i = 0; i < count; ++i)
-        if (!text()) return false;
+        if (!text(false)) return false;
     return true;
 }
 

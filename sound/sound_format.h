@@ -37,7 +37,7 @@ MidiCheck CheckMidi(const uint8_t* data, std::size_t size);
 // True when the metadata of a native FLAC stream is well formed (true for
 // other data): the stream information first and only there, every block up to
 // the one marked last inside the data, no block of the invalid type, and the
-// lengths inside a comment block inside it. The FLAC loader loses the stream
+// lengths inside a comment block inside it, with no empty comment. The FLAC loader loses the stream
 // it made for the stream information when a later block turns out damaged.
 bool FlacMetadataFits(const uint8_t* data, std::size_t size);
 

@@ -187,6 +187,7 @@ TEST(SoundFormat, FlacMetadataMustLieInsideTheFile) {
     Bytes noLastBlock = good;
     noLastBlock[42] = 0x04;  // the comment block is not marked last, and nothing follows
     Bytes truncated(good.begin(), good.begin() + 50);
+    Bytes emptyComment = Flac({"TITLE=a", ""});
     Bytes secondInfo = good, invalidType = good, infoNotFirst = good, shortInfo = Flac({});
     secondInfo[42] = 0x80;   // the comment block becomes a second stream information
     invalidType[42] = 0xFF;  // type 127
@@ -197,7 +198,7 @@ TEST(SoundFormat, FlacMetadataMustLieInsideTheFile) {
         {"comment count", &countTooLarge},    {"no last block", &noLastBlock},
         {"truncated", &truncated},            {"second stream information", &secondInfo},
         {"invalid type", &invalidType},       {"stream information not first", &infoNotFirst},
-        {"short stream information", &shortInfo},
+        {"short stream information", &shortInfo}, {"empty comment", &emptyComment},
     };
     for (const auto& [what, bytes] : damaged) EXPECT_FALSE(FlacMetadataFits(bytes->data(), bytes->size())) << what;
 }
