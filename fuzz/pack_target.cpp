@@ -55,14 +55,15 @@ void RunPack(const uint8_t* data, std::size_t size) {
     for (const gremble::PackEntry& entry : entries) {
         // The first entry of a name (ignoring ASCII case) is the one found.
         bool first = seen.insert(Lower(entry.name)).second;
-        uint32_t found = store.GetResourceSize(Upper(entry.name).c_str());
-        void* got = store.ReadResource(entry.name.c_str(), &buffer);
+        uint32_t found = store.GetResourceSize(Upper(entry.name).c_str()), read = 0;
+        void* got = store.ReadResourceSized(entry.name.c_str(), &buffer, &read);
         void* shared = store.ReadResourceShared(Lower(entry.name).c_str());
         if (!first) continue;
         Require(found == entry.size, "the store and the packer disagree on an entry's size");
         Require((got != nullptr) == entry.inFile && (shared != nullptr) == entry.inFile,
                 "the store reads an entry the packer finds outside the file, or fails one inside");
         if (!entry.inFile) continue;
+        Require(read == entry.size, "a read gave another length than the entry's");
         CheckRead(got, data + entry.offset, entry.size);
         CheckRead(shared, data + entry.offset, entry.size);
     }
