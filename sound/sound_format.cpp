@@ -85,7 +85,8 @@ TrackWalk WalkTrack(TrackReader in, uint32_t* slowestTempo, uint32_t* fastestTem
             in.Unread();
             status = running;
         }
-        running = status;
+        // Meta events and system-exclusive messages cancel running status.
+        running = status < 0xF0 ? status : 0;
         if (status == 0xFF) {
             uint32_t type, length;
             if (!in.Byte(&type) || !in.Number(&length)) return walk;
