@@ -18,6 +18,7 @@
 #include "fuzz/stand_in_plugin.h"
 #include "fuzz/targets.h"
 #include "player/opcodes.h"
+#include "tests/graphics/picture_files.h"
 #include "tests/sound/test_sounds.h"
 #include "tools/brontal/compiler.h"
 #include "tools/brontal/lexer.h"
@@ -247,6 +248,56 @@ void SoundSeeds() {
     }
 }
 
+// Layout files with every keyword, on the target's pictures a.png and cells.png.
+void LayoutSeeds() {
+    Save("layout", "menu.txt",
+         "; a menu page and a nested one\r\n1\r\n#Frame 4\r\nImage a.png 0 10 20\r\nClick go\r\nRClick back\r\n"
+         "Action cells.png 0 10 50 20 20\r\nOnMouse over\r\nText hi 0 0 0 100 20 16 FF0000\r\n"
+         "PurText note 0 0 30 100 20 24\r\nOpenPage 2\r\n2\r\n#RECT 0 0 300 300\r\nClick second\r\n"
+         "TList 3 0 100 100 10 16 FFFFFF FFFF00\r\nINS\r\n3\r\nClick hidden\r\n");
+    Save("layout", "effects.txt",
+         "1\n#Frame 0\nImage a.png 0 300 300\n&ActionColor 0 255 2\n&ActionAlpha 255 0 2\n"
+         "Image cells.png 0 200 200\n&AlwaysAlpha 0 200 2\n&AlwaysRotation 4\nPurImg cells.png 1 0 0\n"
+         "#All\nClick all\n#RECT 10 100 100 20\nOnMouse over\n");
+    Save("layout", "pages.txt",
+         "1\nClosePage 1\nOpenPage 1\nClick x\n7abc\nLockPage\nClick seven\nUnLockPage\n"
+         "01\nOpenPage 7\nSetText x\nSetVal 1\n");
+    Save("layout", "damaged.txt", std::string("1\nOpenPage 1\n\x81\x00\xFF,,,\nImage\nTList 99999999999 -9\n", 47));
+}
+
+// Settings texts of the novel box and picture, every key, in the reader's
+// spellings (separators, comments, CP932, a key without a value).
+void SettingsSeeds() {
+    Save("settings", "box.ini",
+         "# the text box\r\nNovelBackType 1\r\nNovelLeft = 40\r\nNovelTop,30\r\nNovelRight\t600\r\n"
+         "NovelBottom 200\r\nNovelBackColor 0xCCFFFFFF\r\nNovelForeColor ff0000\r\nNovelFramColor 0X00FF00\r\n"
+         "NovelFontSize 32\r\nNovelFontName \x82\x6c\x82\x72\r\nNovelStartLeft 0\r\nNovelStartTop 0\r\n"
+         "NovelStartRight 640\r\nNovelStartBottom 480\r\n");
+    Save("settings", "pictures.ini",
+         "NovelBackType 2\nNovelBackImage a.png\nNovelForeImage b.png\nNovelWaitImage a.png\n"
+         "ImageName a.png\nImageBack b.png\nImageAlpha 255\nImageDrawX 100\nImageDrawY -20\n"
+         "ImageStartAlpha 0\nImageStartDrawX 0\nImageStartDrawY 0\n");
+    Save("settings", "odd.ini", std::string("NovelLeft\n\n   \nImageName NULL\nNovelFontSize -7\rImageAlpha\x81\n\0NovelTop 5", 70));
+}
+
+// One small picture in each format the graphics plug-in reads, and two
+// damaged ones.
+void PictureSeeds() {
+    auto gradient = [](int x, int y) { return 0x80000000u | uint32_t(x * 16) << 16 | uint32_t(y * 16) << 8 | 0x40u; };
+    Save("picture", "small.png", rv::test::MakePng(12, 10, gradient));
+    Save("picture", "small.bmp", rv::test::MakeBmp(12, 10, gradient));
+    Save("picture", "small.tga", rv::test::MakeTga(12, 10, gradient));
+    Save("picture", "small.dds", rv::test::MakeDds(12, 10, gradient));
+    Save("picture", "dxt1.dds", rv::test::MakeDxtDds(8, 8, "DXT1", gradient));
+    Save("picture", "dxt5.dds", rv::test::MakeDxtDds(8, 8, "DXT5", gradient));
+    std::vector<uint8_t> cut = rv::test::MakePng(12, 10, gradient);
+    cut.resize(cut.size() / 2);
+    Save("picture", "cut.png", cut);
+    std::vector<uint8_t> tall = rv::test::MakeBmp(4, 4, gradient);
+    tall[22] = 0xFF, tall[23] = 0x7F;  // a height of 32767 rows in 4 rows' data
+    Save("picture", "tall.bmp", tall);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -268,5 +319,8 @@ int main(int argc, char** argv) {
     PackSeeds();
     CsvSeeds();
     SoundSeeds();
+    LayoutSeeds();
+    SettingsSeeds();
+    PictureSeeds();
     return 0;
 }

@@ -19,6 +19,7 @@ namespace {
 const Target kTargets[] = {
     {"script", RunScript}, {"pack", RunPack},     {"csv", RunCsv},
     {"state", RunState},   {"source", RunSource}, {"sound", RunSound},
+    {"layout", RunLayout}, {"settings", RunSettings}, {"picture", RunPicture},
 };
 
 std::string scratch;

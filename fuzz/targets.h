@@ -41,7 +41,16 @@ void RunSource(const uint8_t* data, std::size_t size);
 // released; the plug-in's own format checks run on it too.
 void RunSound(const uint8_t* data, std::size_t size);
 
-// Every target, in this order: script, pack, csv, state, source, sound.
+// A layout file: every page opened by the layout plug-in, run and closed.
+void RunLayout(const uint8_t* data, std::size_t size);
+// A settings text: read by the novel plug-in's box and picture objects.
+void RunSettings(const uint8_t* data, std::size_t size);
+// A picture file: loaded by the graphics plug-in under every extension it
+// reads, drawn and released.
+void RunPicture(const uint8_t* data, std::size_t size);
+
+// Every target, in this order: script, pack, csv, state, source, sound,
+// layout, settings, picture.
 const Target* Targets(std::size_t* count);
 const Target* FindTarget(std::string_view name);
 
