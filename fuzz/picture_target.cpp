@@ -47,7 +47,7 @@ void RunPicture(const uint8_t* data, std::size_t size) {
 
     PictureDrawer drawer;
     std::vector<std::string> files;
-    for (const char* extension : {"bmp", "png", "dds", "tga", "PNG"}) {
+    for (const char* extension : {"bmp", "png", "dds", "tga"}) {
         const std::string name = "p" + std::to_string(serial) + "." + extension;
         files.push_back("dat/Img/" + name);
         WriteInput(files.back().c_str(), data, size);
