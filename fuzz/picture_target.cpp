@@ -5,6 +5,7 @@
 // had, as the pool keeps released pictures under their names.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -6,6 +6,8 @@
 // (ConfigDirect), as a script's own string.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "fuzz/graphics_rig.h"
