@@ -47,13 +47,18 @@ ScreenVertex Midpoint(const ScreenVertex& a, const ScreenVertex& b) {
             (a.u + b.u) / 2, (a.v + b.v) / 2};
 }
 
+// Twice the triangle's area in pixels.
+double Cross(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+    return std::abs(double(b.x - a.x) * double(c.y - a.y) - double(b.y - a.y) * double(c.x - a.x));
+}
+
 double Squared(const ScreenVertex& a, const ScreenVertex& b) {
     return double(a.x - b.x) * double(a.x - b.x) + double(a.y - b.y) * double(a.y - b.y);
 }
 
 void AddSplit(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, double limit, int depth,
               std::vector<ScreenVertex>* out) {
-    const double cross = std::abs(double(b.x - a.x) * double(c.y - a.y) - double(b.y - a.y) * double(c.x - a.x));
+    const double cross = Cross(a, b, c);
     if (!(cross > limit)) {
         out->insert(out->end(), {a, b, c});
         return;
@@ -88,10 +93,10 @@ bool SplitForSoftware(SDL_Texture* texture, const ScreenVertex* vertices, int32_
         return n >= 0 && n < vertexCount ? &vertices[n] : nullptr;
     };
     bool split = false;
-    for (int32_t i = 0; i + 2 < count && !split; i += 3) {
+    for (int32_t i = 0; i + 2 < count; i += 3) {
         const ScreenVertex *a = at(i), *b = at(i + 1), *c = at(i + 2);
         if (!a || !b || !c) return false;  // SDL refuses the whole draw
-        split = !(std::abs(double(b->x - a->x) * double(c->y - a->y) - double(b->y - a->y) * double(c->x - a->x)) <= limit);
+        split = split || !(Cross(*a, *b, *c) <= limit);
     }
     if (!split) return false;
     for (int32_t i = 0; i + 2 < count; i += 3) AddSplit(*at(i), *at(i + 1), *at(i + 2), limit, 0, out);
