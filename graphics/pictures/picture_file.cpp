@@ -23,9 +23,9 @@ uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | 
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24; }
 int16_t Le16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
 
-// Every chunk up to IEND lies inside the data. The decoder's reader takes a
-// read past the end as a read of nothing, so a chunk claiming a gigabyte in a
-// short file would have it check a gigabyte of nothing.
+// Every chunk up to IEND lies inside the data: one that claims to run past
+// the end is damage, refused before a decoder sets out to read (and buffer)
+// what it claims.
 bool PngChunksFit(const uint8_t* data, std::size_t length) {
     std::size_t at = 8;
     while (at + 8 <= length) {
