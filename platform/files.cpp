@@ -322,6 +322,9 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* data) {
 }
 
 ReplacingFileWriter::ReplacingFileWriter(const std::string& path) : path_(path) {
+    // A file that may not be written is not replaced either, although the
+    // folder's permission alone would let the rename through.
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS)) return;
     std::size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     std::string file = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -85,7 +85,8 @@ RV_PLATFORM_API bool ReadWholeFile(const std::string& path, std::vector<uint8_t>
 
 // Writes a file so that an old file of that name survives any failure: the
 // data goes to a temporary file in the same folder, which replaces the old one
-// only when every byte was written and flushed.
+// only when every byte was written and flushed. An old file without write
+// permission is kept as it is (the writer never opens).
 class RV_PLATFORM_API ReplacingFileWriter {
 public:
     explicit ReplacingFileWriter(const std::string& path);

@@ -71,6 +71,11 @@ public:
     // text and rests on the end record. The wait count becomes 0 either way.
     void JumpToLabel(const char* text);
 
+    // What the statement that Step ran last left of its evaluation budget
+    // (0 when it reached the limit): kEvaluationBudget minus this is the
+    // work it did, for a caller that bounds the work of many statements.
+    int64_t BudgetLeft() const { return budget_; }
+
     // The stacks, entry 0 the top; kEmptyMarker where nothing is stored.
     const int32_t* CallStack() const { return callStack_; }
     const int32_t* LoopStack() const { return loopStack_; }

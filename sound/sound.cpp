@@ -46,13 +46,15 @@ Mix_MusicType MusicType(SoundFormat format) {
 }
 
 // The length a compressed stream's headers claim, in seconds; below 0 when
-// they do not tell.
+// they do not tell. The source stays this function's: the mixer's loaders
+// forget to free one they were given when they fail.
 double ClaimedSeconds(const void* data, std::size_t size, SoundFormat format) {
     SDL_RWops* source = SDL_RWFromConstMem(data, int(size));
-    Mix_Music* probe = source ? Mix_LoadMUSType_RW(source, MusicType(format), 1) : nullptr;
-    if (!probe) return -1;
-    double seconds = Mix_MusicDuration(probe);
-    Mix_FreeMusic(probe);
+    if (!source) return -1;
+    Mix_Music* probe = Mix_LoadMUSType_RW(source, MusicType(format), 0);
+    double seconds = probe ? Mix_MusicDuration(probe) : -1;
+    if (probe) Mix_FreeMusic(probe);
+    SDL_RWclose(source);
     return seconds;
 }
 
@@ -83,8 +85,10 @@ Sound::~Sound() {
 void Sound::Release() {
     Stop();
     if (music_) Mix_FreeMusic(music_);
+    if (musicSource_) SDL_RWclose(musicSource_);
     if (chunk_) Mix_FreeChunk(chunk_);
     music_ = nullptr;
+    musicSource_ = nullptr;
     chunk_ = nullptr;
     channel_ = 0;
     mixerChannel_ = -1;
@@ -127,16 +131,30 @@ bool Sound::Decode(const std::string& name, int32_t channel, std::size_t size) {
         // WAV data decodes to at most a few times its size, once no chunk
         // claims more than there is.
         ClampWaveChunks(bytes, size);
+        if (!WaveFormatFits(bytes, size)) return Refuse("no channel, or a sample rate above what the mixer converts");
+    } else if (!FlacMetadataFits(bytes, size)) {
+        return Refuse("damaged FLAC metadata");
     } else if (channel != kBgmChannel) {
         // Compressed data can claim any length.
         if (ClaimedSeconds(buffer_, size, format) > kLongestEffectSeconds) return Refuse("too long for an effect");
     }
     SDL_ClearError();
+    // The sources stay the plug-in's (the mixer's loaders forget to free one
+    // they were given when they fail). Music streams from the buffer, which
+    // stays untouched until Release, through its source.
     SDL_RWops* source = SDL_RWFromConstMem(buffer_, int(size));
     if (!source) return false;
-    // Music streams from the buffer, which stays untouched until Release.
-    if (channel == kBgmChannel) return (music_ = Mix_LoadMUSType_RW(source, MusicType(format), 1)) != nullptr;
-    if (!(chunk_ = Mix_LoadWAV_RW(source, 1))) return false;
+    if (channel == kBgmChannel) {
+        if (!(music_ = Mix_LoadMUSType_RW(source, MusicType(format), 0))) {
+            SDL_RWclose(source);
+            return false;
+        }
+        musicSource_ = source;
+        return true;
+    }
+    chunk_ = Mix_LoadWAV_RW(source, 0);
+    SDL_RWclose(source);
+    if (!chunk_) return false;
     if (format == SoundFormat::kMidi) Amplify(chunk_, kMidiEffectGain);
     return true;
 }

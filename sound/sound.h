@@ -39,6 +39,7 @@ private:
 
     void* buffer_ = nullptr;        // the file's bytes; reused and grown by every Load
     Mix_Music* music_ = nullptr;    // channel 0: streamed from the buffer
+    SDL_RWops* musicSource_ = nullptr;  // what the music reads the buffer through
     Mix_Chunk* chunk_ = nullptr;    // channels 1 and 2: decoded whole
     int32_t channel_ = 0;
     int mixerChannel_ = -1;         // where the chunk last started

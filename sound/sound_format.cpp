@@ -85,7 +85,8 @@ TrackWalk WalkTrack(TrackReader in, uint32_t* slowestTempo, uint32_t* fastestTem
             in.Unread();
             status = running;
         }
-        running = status;
+        // Meta events and system-exclusive messages cancel running status.
+        running = status < 0xF0 ? status : 0;
         if (status == 0xFF) {
             uint32_t type, length;
             if (!in.Byte(&type) || !in.Number(&length)) return walk;
@@ -182,6 +183,69 @@ MidiCheck CheckMidi(const uint8_t* data, std::size_t size) {
     check.playable = double(longest) * double(fastest) * perTick >= 0.001;
     check.seconds = double(longest) * double(slowest) * perTick;
     return check;
+}
+
+namespace {
+
+constexpr uint32_t kFlacStreamInfo = 0, kFlacCommentBlock = 4, kFlacInvalidBlock = 127;
+constexpr std::size_t kFlacStreamInfoBytes = 34;
+
+// A comment block: the vendor text and every comment, each behind its
+// 32-bit little-endian length, then nothing beyond the block. A comment is
+// never empty (the decoder hands an empty one on as no text at all, which
+// the mixer's loader reads).
+bool FlacCommentsFit(const uint8_t* block, std::size_t length) {
+    std::size_t at = 0;
+    auto text = [&](bool mayBeEmpty) {
+        if (length - at < 4) return false;
+        std::size_t n = Little32(block + at);
+        at += 4;
+        if (n > length - at || (n == 0 && !mayBeEmpty)) return false;
+        at += n;
+        return true;
+    };
+    if (!text(true) || length - at < 4) return false;
+    uint32_t count = Little32(block + at);
+    at += 4;
+    for (uint32_t i = 0; i < count; ++i)
+        if (!text(false)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool FlacMetadataFits(const uint8_t* data, std::size_t size) {
+    if (DetectFormat(data, size) != SoundFormat::kFlac) return true;
+    for (std::size_t at = 4;;) {
+        if (size - at < 4) return false;
+        const bool first = at == 4, last = data[at] & 0x80;
+        const uint32_t type = data[at] & 0x7F;
+        const std::size_t length = Big32(data + at) & 0xFFFFFF;
+        at += 4;
+        if (length > size - at || type == kFlacInvalidBlock) return false;
+        // The stream information comes first, once, and has one size.
+        if ((type == kFlacStreamInfo) != first || (first && length != kFlacStreamInfoBytes)) return false;
+        if (type == kFlacCommentBlock && !FlacCommentsFit(data + at, length)) return false;
+        at += length;
+        if (last) return true;
+    }
+}
+
+bool WaveFormatFits(const uint8_t* data, std::size_t size) {
+    if (DetectFormat(data, size) != SoundFormat::kWave) return true;
+    // The resampler multiplies the rate by its 512 samples per zero crossing.
+    constexpr uint32_t kHighestRate = 0x7FFFFFFF / 512;
+    for (std::size_t at = 12; size - at >= 8;) {
+        std::size_t length = Little32(data + at + 4), room = size - at - 8;
+        if (HasTag(data, size, at, "fmt ") && length >= 8 && room >= 8) {
+            const uint32_t channels = data[at + 10] | uint32_t(data[at + 11]) << 8;
+            return channels != 0 && Little32(data + at + 12) <= kHighestRate;
+        }
+        if (length > room) break;
+        at += 8 + length + (length & 1);
+        if (at > size) break;
+    }
+    return true;
 }
 
 void ClampWaveChunks(uint8_t* data, std::size_t size) {

@@ -34,6 +34,18 @@ struct MidiCheck {
 // Walks every chunk and event of a standard MIDI file (plain or RMID).
 MidiCheck CheckMidi(const uint8_t* data, std::size_t size);
 
+// True when the metadata of a native FLAC stream is well formed (true for
+// other data): the stream information first and only there, every block up to
+// the one marked last inside the data, no block of the invalid type, and the
+// lengths inside a comment block inside it, with no empty comment. The FLAC loader loses the stream
+// it made for the stream information when a later block turns out damaged.
+bool FlacMetadataFits(const uint8_t* data, std::size_t size);
+
+// False for a RIFF WAVE file whose format chunk gives no channel (the mixer's
+// WAV music divides by the channel count) or a sample rate above 4194303 Hz
+// (SDL's resampler overflows setting itself up for it); true for other data.
+bool WaveFormatFits(const uint8_t* data, std::size_t size);
+
 // Cuts every chunk length of a RIFF WAVE file, and the form's own, to the
 // bytes that are there: readers allocate what a chunk claims before they
 // find it missing.

@@ -23,6 +23,20 @@ uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | 
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24; }
 int16_t Le16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
 
+// Every chunk up to IEND lies inside the data: one that claims to run past
+// the end is damage, refused before a decoder sets out to read (and buffer)
+// what it claims.
+bool PngChunksFit(const uint8_t* data, std::size_t length) {
+    std::size_t at = 8;
+    while (at + 8 <= length) {
+        const uint64_t size = Be32(data + at);
+        if (size > 0x7FFFFFFFu || at + 12 + size > length) return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        at += std::size_t(12 + size);
+    }
+    return true;
+}
+
 bool Plausible(int64_t width, int64_t height, std::size_t length) {
     if (width <= 0 || height <= 0 || width > kMaximumEdge || height > kMaximumEdge) return false;
     const uint64_t texels = uint64_t(width) * uint64_t(height) * 4;
@@ -64,7 +78,8 @@ bool ReadPictureSize(PictureKind kind, const uint8_t* data, std::size_t length, 
             if (h < 0) h = -h;
             break;
         case PictureKind::Png:
-            if (length < 24 || std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0) return false;
+            if (length < 24 || std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0 || !PngChunksFit(data, length))
+                return false;
             w = Be32(data + 16);
             h = Be32(data + 20);
             break;

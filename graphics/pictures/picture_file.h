@@ -18,8 +18,9 @@ enum class PictureKind : uint8_t { Bmp, Png, Dds, Tga, Unsupported };
 PictureKind KindOfName(const std::string& name, std::string* extension);
 
 // The width and height the header gives; false when the data is too short
-// for the header or the size is not a plausible picture (zero, negative, an
-// edge over 16384, or more pixels than the data could hold).
+// for the header, the size is not a plausible picture (zero, negative, an
+// edge over 16384, or more pixels than the data could hold) or, in a PNG, a
+// chunk runs past the end of the data.
 bool ReadPictureSize(PictureKind kind, const uint8_t* data, std::size_t length, int32_t* width, int32_t* height);
 
 struct Pixels {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace rv::graphics {
 
@@ -65,6 +66,78 @@ bool SolidRectangle(const ScreenVertex* vertices, int32_t vertexCount, const int
     }
     if ((missing[0] ^ missing[1]) != 3) return false;
     *out = {int(left), int(top), int(right - left), int(bottom - top)};
+    return true;
+}
+
+// SDL's software renderer finds texels in 32-bit fixed point: a textured
+// triangle whose doubled area times the texture's longer edge passes about
+// 2^30 overflows it, and it reads outside the texture (a 1024 x 1024 picture
+// drawn whole crashed the player). Such triangles go to it halved along their
+// longest edge until each is below half that; the halves map the texture as
+// the whole does. One still too large after 16 halvings (millions of pixels
+// across) is left out.
+constexpr double kSoftwareTexelLimit = double(1 << 29);
+constexpr int kMostHalvings = 16;
+
+ScreenVertex Midpoint(const ScreenVertex& a, const ScreenVertex& b) {
+    auto mid = [](uint8_t p, uint8_t q) { return uint8_t((unsigned(p) + unsigned(q) + 1) / 2); };
+    return {(a.x + b.x) / 2, (a.y + b.y) / 2, mid(a.r, b.r), mid(a.g, b.g), mid(a.b, b.b), mid(a.a, b.a),
+            (a.u + b.u) / 2, (a.v + b.v) / 2};
+}
+
+// Twice the triangle's area in pixels.
+double Cross(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+    return std::abs(double(b.x - a.x) * double(c.y - a.y) - double(b.y - a.y) * double(c.x - a.x));
+}
+
+double Squared(const ScreenVertex& a, const ScreenVertex& b) {
+    return double(a.x - b.x) * double(a.x - b.x) + double(a.y - b.y) * double(a.y - b.y);
+}
+
+void AddSplit(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, double limit, int depth,
+              std::vector<ScreenVertex>* out) {
+    const double cross = Cross(a, b, c);
+    if (!(cross > limit)) {
+        out->insert(out->end(), {a, b, c});
+        return;
+    }
+    if (depth == kMostHalvings || !std::isfinite(cross)) return;
+    const double ab = Squared(a, b), bc = Squared(b, c), ca = Squared(c, a);
+    if (ab >= bc && ab >= ca) {
+        const ScreenVertex m = Midpoint(a, b);
+        AddSplit(a, m, c, limit, depth + 1, out);
+        AddSplit(m, b, c, limit, depth + 1, out);
+    } else if (bc >= ca) {
+        const ScreenVertex m = Midpoint(b, c);
+        AddSplit(a, b, m, limit, depth + 1, out);
+        AddSplit(a, m, c, limit, depth + 1, out);
+    } else {
+        const ScreenVertex m = Midpoint(c, a);
+        AddSplit(a, b, m, limit, depth + 1, out);
+        AddSplit(m, b, c, limit, depth + 1, out);
+    }
+}
+
+// The triangles, as a list of vertices three by three, with every triangle
+// too large for the software renderer split; false when none needed it.
+bool SplitForSoftware(SDL_Texture* texture, const ScreenVertex* vertices, int32_t vertexCount, const int32_t* indices,
+                      int32_t indexCount, std::vector<ScreenVertex>* out) {
+    int w = 0, h = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || std::max(w, h) <= 0) return false;
+    const double limit = kSoftwareTexelLimit / double(std::max(w, h));
+    const int32_t count = indices ? indexCount : vertexCount;
+    auto at = [&](int32_t i) -> const ScreenVertex* {
+        const int32_t n = indices ? indices[i] : i;
+        return n >= 0 && n < vertexCount ? &vertices[n] : nullptr;
+    };
+    bool split = false;
+    for (int32_t i = 0; i + 2 < count; i += 3) {
+        const ScreenVertex *a = at(i), *b = at(i + 1), *c = at(i + 2);
+        if (!a || !b || !c) return false;  // SDL refuses the whole draw
+        split = split || !(Cross(*a, *b, *c) <= limit);
+    }
+    if (!split) return false;
+    for (int32_t i = 0; i + 2 < count; i += 3) AddSplit(*at(i), *at(i + 1), *at(i + 2), limit, 0, out);
     return true;
 }
 
@@ -171,6 +244,12 @@ bool SdlBackend::Draw(BackendTexture* target, BackendTexture* texture, const Ble
         if (SDL_SetTextureBlendMode(Sdl(texture), mode) != 0) return false;
     } else if (SDL_SetRenderDrawBlendMode(renderer_, mode) != 0) {
         return false;
+    }
+    std::vector<ScreenVertex> split;
+    if (software_ && texture && SplitForSoftware(Sdl(texture), vertices, vertexCount, indices, indexCount, &split)) {
+        if (split.empty()) return true;
+        return SDL_RenderGeometry(renderer_, Sdl(texture), reinterpret_cast<const SDL_Vertex*>(split.data()),
+                                  int(split.size()), nullptr, 0) == 0;
     }
     return SDL_RenderGeometry(renderer_, Sdl(texture), reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount,
                               indices, indexCount) == 0;

@@ -12,16 +12,6 @@
 
 namespace rv::test {
 
-void* PluginHost::CallPluginExport(const char* file, int32_t number) {
-    FakeHost::CallPluginExport(file, number);
-    for (auto& [name, library] : libraries) {
-        if (!platform::EqualsIgnoringCase(name, file)) continue;
-        auto entry = reinterpret_cast<ServiceExport>(platform::FindExport(library, number));
-        return entry ? entry() : nullptr;
-    }
-    return nullptr;
-}
-
 void GraphicsTestBase::SetUp() {
     const RendererCase renderer = Renderer();
     setenv("SDL_VIDEODRIVER", renderer.video, 1);

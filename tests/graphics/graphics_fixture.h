@@ -18,17 +18,11 @@
 #include "contract/script_object.h"
 #include "contract/window_service.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/plugin_host.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/values.h"
 
 namespace rv::test {
-
-// A host whose plug-in exports are those of the libraries the test loaded.
-class PluginHost : public FakeHost {
-public:
-    void* CallPluginExport(const char* file, int32_t number) override;
-    std::vector<std::pair<std::string, void*>> libraries;  // file name, library
-};
 
 // A frame task whose Update and Draw run what the test gives them.
 class TestTask final : public ScriptObject {

@@ -37,6 +37,40 @@ TEST_P(PicturePixels, APictureLandsOnItsPixels) {
         EXPECT_TRUE(Near(kBlack, PixelAt(pixels, x, y), 0)) << x << "," << y;
 }
 
+// A picture far larger than the screen drawn whole, and turned: the software
+// renderer gets it in pieces small enough for its arithmetic, which the
+// pixels do not show.
+TEST_P(PicturePixels, APictureLargerThanTheScreenDrawsWholeAndTurned) {
+    OpenWindow(320, 240);
+    ASSERT_NE(CreateGraphics(), nullptr);
+    // 1400 x 1000: a texture of 2048 x 1024, left of x = 150 red, then green;
+    // above y = 100 blue.
+    WritePicture("large.png", MakePng(1400, 1000, [](int x, int y) { return y < 100 ? kBlue : x < 150 ? kRed : kGreen; }));
+    ImageObject* image = service_->LoadImage("large.png");
+    ASSERT_NE(image, nullptr);
+    bool turned = false;
+    AddDrawer([&] {
+        const Matrix at = MatrixTranslation(-50, -40, 0);
+        if (!turned) image->DrawImage(&at, kWhite);
+        // A quarter turn about the corner, moved so that the top rows lie at
+        // the right: (x, y) of the picture lands at (319 - y, x).
+        else image->DrawSprite({320, 0, 0}, {1, 1, 1}, {0, 0, 90}, nullptr, 0, kWhite);
+    });
+    Frame();
+    std::vector<uint32_t> pixels = BackBuffer();
+    ASSERT_EQ(pixels.size(), 320u * 240u);
+    EXPECT_TRUE(Near(kBlue, PixelAt(pixels, 10, 10), Tolerance()));
+    EXPECT_TRUE(Near(kRed, PixelAt(pixels, 60, 100), Tolerance()));
+    EXPECT_TRUE(Near(kGreen, PixelAt(pixels, 150, 100), Tolerance()));
+    EXPECT_TRUE(Near(kGreen, PixelAt(pixels, 319, 239), Tolerance()));
+    turned = true;
+    Frame();
+    pixels = BackBuffer();
+    EXPECT_TRUE(Near(kBlue, PixelAt(pixels, 280, 60), Tolerance()));
+    EXPECT_TRUE(Near(kRed, PixelAt(pixels, 150, 60), Tolerance()));
+    EXPECT_TRUE(Near(kGreen, PixelAt(pixels, 150, 200), Tolerance()));
+}
+
 // 256 x 64 in four 64 x 64 cells of their own colours.
 uint32_t Cells(int x, int) {
     const uint32_t colours[4] = {kRed, kGreen, kBlue, kWhite};

@@ -3,6 +3,7 @@
 // under the dummy driver, as the headless tests of other plug-ins run.
 #include <cstring>
 
+#include "graphics/pictures/picture_file.h"
 #include "graphics/pictures/picture_layout.h"
 #include "tests/graphics/graphics_fixture.h"
 #include "tests/graphics/picture_files.h"
@@ -195,15 +196,23 @@ TEST_F(PicturesTest, DamagedPicturesLoadNothing) {
     std::vector<uint8_t> tgaCut(tga.begin(), tga.begin() + 40);
     std::vector<uint8_t> tgaNegative = tga;
     tgaNegative[13] = 0x80;
+    // After the header, a chunk claiming a gigabyte in a file of a few bytes.
+    std::vector<uint8_t> longChunk(png.begin(), png.begin() + 33);
+    longChunk.insert(longChunk.end(), {0x40, 0x00, 0x00, 0x00, 't', 'E', 'X', 't', 'a', 'b', 'c', 'd'});
     const std::pair<const char*, std::vector<uint8_t>> files[] = {
         {"cut.png", cut},      {"huge.png", huge},    {"enormous.png", enormous},   {"bmp.png", bmp},
         {"huge.bmp", bmpHuge}, {"cut.bmp", bmpCut},   {"cut.dds", ddsCut},   {"cut5.dds", dxtCut},         {"cut.tga", tgaCut},
-        {"neg.tga", tgaNegative}, {"empty.png", {}},  {"text.bmp", {'h', 'i'}},
+        {"neg.tga", tgaNegative}, {"empty.png", {}},  {"text.bmp", {'h', 'i'}}, {"long-chunk.png", longChunk},
     };
     for (const auto& [name, bytes] : files) {
         WritePicture(name, bytes);
         EXPECT_EQ(service_->LoadImage(name), nullptr) << name;
     }
+    // The long chunk is refused from the header, before the decoder runs
+    // through a gigabyte that is not there.
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(graphics::ReadPictureSize(graphics::PictureKind::Png, png.data(), png.size(), &w, &h));
+    EXPECT_FALSE(graphics::ReadPictureSize(graphics::PictureKind::Png, longChunk.data(), longChunk.size(), &w, &h));
     // The entries tried stay free: 32 good pictures still fit.
     for (int i = 0; i < 32; ++i) {
         WritePicture("g" + std::to_string(i) + ".png", MakePng(2, 2, Solid(0xFFFFFFFFu)));

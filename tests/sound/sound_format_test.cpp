@@ -116,6 +116,9 @@ TEST(SoundFormat, MidiCheckTakesWhatASynthesiserCanLoop) {
         {"header length 7", Smf(0, 1, 480, {Track(kNote)}, 7), false},
         {"truncated inside the track", truncated, false},
         {"data before any status", Smf(0, 1, 480, {Track({0x60, 60, 100})}), false},
+        {"data right after a meta event", Smf(0, 1, 480, {Track({0x00, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0})}), false},
+        {"a note's running status after a meta event",
+         Smf(0, 1, 480, {Track({0x00, 0x90, 60, 100, 0x00, 0xFF, 0x01, 0x00, 0x60, 60, 0})}), false},
         {"a system message", Smf(0, 1, 480, {Track({0x60, 0xF1, 0x00})}), false},
         {"a delta of five bytes", Smf(0, 1, 480, {Track({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 100})}), false},
         {"a sysex past the track", Smf(0, 1, 480, {Chunk("MTrk", {0x60, 0xF0, 0x7F, 0x01})}), false},
@@ -136,6 +139,71 @@ TEST(SoundFormat, MidiLengthIsBoundedByTheSlowestTempo) {
     // The longest track counts: 0x0FFFFFFF ticks are about 78 hours.
     Bytes longest = Smf(1, 2, 480, {Track(kNote), Track({0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 100})});
     EXPECT_GT(CheckMidi(longest.data(), longest.size()).seconds, 270000);
+}
+
+TEST(SoundFormat, WaveFormatsTheMixerTakes) {
+    for (uint32_t rate : {8000u, 44100u, 384000u, 4194303u, 4194304u, 20971520u}) {
+        Bytes wave = test::WaveBytes({1, 2}, 2, int(rate));
+        EXPECT_EQ(WaveFormatFits(wave.data(), wave.size()), rate <= 4194303u) << rate;
+    }
+    for (int channels : {0, 1, 8}) {
+        Bytes wave = test::WaveBytes({1, 2}, channels);
+        EXPECT_EQ(WaveFormatFits(wave.data(), wave.size()), channels > 0) << channels;
+    }
+    Bytes noFormat = Of("RIFF\x04\0\0\0WAVE"s);
+    EXPECT_TRUE(WaveFormatFits(noFormat.data(), noFormat.size()));
+}
+
+// A native FLAC stream's metadata: the stream information, then a comment
+// block (marked last) of a vendor text and the given comments, each behind
+// its length; `commentLength` overrides the comment block's length field.
+Bytes Flac(const std::vector<std::string>& comments, uint32_t commentLength = 0) {
+    auto little = [](Bytes* out, uint32_t v) {
+        for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
+    };
+    Bytes block;
+    little(&block, 6);
+    block.insert(block.end(), {'v', 'e', 'n', 'd', 'o', 'r'});
+    little(&block, uint32_t(comments.size()));
+    for (const std::string& c : comments) {
+        little(&block, uint32_t(c.size()));
+        block.insert(block.end(), c.begin(), c.end());
+    }
+    uint32_t length = commentLength ? commentLength : uint32_t(block.size());
+    Bytes out = Of("fLaC\x00\x00\x00\x22"s);
+    out.resize(out.size() + 34);
+    out.insert(out.end(), {0x84, uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)});
+    out.insert(out.end(), block.begin(), block.end());
+    return out;
+}
+
+TEST(SoundFormat, FlacMetadataMustLieInsideTheFile) {
+    Bytes good = Flac({"TITLE=a", "ARTIST=b"});
+    EXPECT_TRUE(FlacMetadataFits(good.data(), good.size()));
+    Bytes wave = test::WaveBytes({1, 2});
+    EXPECT_TRUE(FlacMetadataFits(wave.data(), wave.size()));
+
+    Bytes longBlock = Flac({"TITLE=a"}, 0xFFFFFF);
+    Bytes shortBlock = Flac({"TITLE=a"}, 10);  // the comments run past the block
+    Bytes countTooLarge = good;
+    countTooLarge[42 + 4 + 4 + 6] = 9;  // nine comments claimed, two there
+    Bytes noLastBlock = good;
+    noLastBlock[42] = 0x04;  // the comment block is not marked last, and nothing follows
+    Bytes truncated(good.begin(), good.begin() + 50);
+    Bytes emptyComment = Flac({"TITLE=a", ""});
+    Bytes secondInfo = good, invalidType = good, infoNotFirst = good, shortInfo = Flac({});
+    secondInfo[42] = 0x80;   // the comment block becomes a second stream information
+    invalidType[42] = 0xFF;  // type 127
+    infoNotFirst[4] = 0x04;
+    shortInfo[7] = 0x21;     // 33 bytes
+    const std::pair<const char*, const Bytes*> damaged[] = {
+        {"block past the end", &longBlock},   {"comments past the block", &shortBlock},
+        {"comment count", &countTooLarge},    {"no last block", &noLastBlock},
+        {"truncated", &truncated},            {"second stream information", &secondInfo},
+        {"invalid type", &invalidType},       {"stream information not first", &infoNotFirst},
+        {"short stream information", &shortInfo}, {"empty comment", &emptyComment},
+    };
+    for (const auto& [what, bytes] : damaged) EXPECT_FALSE(FlacMetadataFits(bytes->data(), bytes->size())) << what;
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -163,6 +165,12 @@ RunResult GameFolder::Run(const RunOptions& options) const {
             signal(SIGXFSZ, SIG_IGN);
             rlimit limit{rlim_t(options.fileSizeLimit), rlim_t(options.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        // Out of the bounding set, root's overrides are gone after exec too.
+        if (options.filePermissionsApply && geteuid() == 0) {
+            if (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+                prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0)
+                _exit(125);
         }
         // Started from elsewhere on purpose (unless a tool asks for its folder): the
         // program must find its folder itself.

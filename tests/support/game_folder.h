@@ -23,6 +23,10 @@ struct RunOptions {
     std::map<std::string, std::string> environment;  // added to the defaults
     int timeoutSeconds = 60;
     long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes for the run, -1 for none
+    // The run gets no right to read or write files past their permissions,
+    // even as root (CI runs as root), so a folder or file without write
+    // permission refuses it as it refuses a user.
+    bool filePermissionsApply = false;
     std::string program = "RunHeadless";  // the program of the folder to start
     std::string input;                    // standard input of the run
     std::vector<std::string> arguments;   // after the program's name

@@ -22,9 +22,12 @@ namespace variable = player::variable;
 using player::Record;
 using player::ScriptImage;
 
-// Nested records are written out this deep; deeper ones (and records that
-// refer to themselves in a damaged script) appear as rec<index>.
+// Nested records are written out this deep, and this many for one line;
+// deeper ones, further ones and records that refer to themselves in a damaged
+// script appear as rec<index> (a record whose two operands are itself would
+// otherwise double the line at every level).
 constexpr int kMaxRenderDepth = 32;
+constexpr int kMaxRenderedRecords = 1000;
 
 // By type word, from variable::Integer on.
 constexpr const char* kTypeNames[] = {"int", "float", "string", "block"};
@@ -57,9 +60,11 @@ public:
     }
 
 private:
+    // 0 outside the body; `word` comes from the file (a slot operand of -1 is
+    // the largest word of all).
     uint32_t BodyWord(std::size_t word) const {
         uint32_t w = 0;
-        if ((word + 1) * 4 <= image_.BodySize()) std::memcpy(&w, image_.Body() + word * 4, 4);
+        if (word < image_.BodySize() / 4) std::memcpy(&w, image_.Body() + word * 4, 4);
         return w;
     }
 
@@ -170,7 +175,8 @@ private:
     }
 
     std::string RecordSource(int32_t index, int depth) const {
-        if (depth > kMaxRenderDepth || index < 0 || index >= image_.CodeCount()) return Format("rec%d", index);
+        if (depth > kMaxRenderDepth || index < 0 || index >= image_.CodeCount() || !TakeRenderBudget())
+            return Format("rec%d", index);
         const Record& r = image_.Code(index);
         if (r.opcode == op::Element || r.opcode == op::TextElement) {
             std::string base = r.aKind == operand::Object ? Format("slot%d", r.aValue) : Format("v%d", r.aValue);
@@ -202,7 +208,8 @@ private:
     }
 
     std::string CallSource(int32_t first, int depth) const {
-        if (depth > kMaxRenderDepth || first < 0 || first >= image_.CallCount()) return Format("call%d", first);
+        if (depth > kMaxRenderDepth || first < 0 || first >= image_.CallCount() || !TakeRenderBudget())
+            return Format("call%d", first);
         std::string out, args;
         for (int32_t i = first; i < image_.CallCount(); ++i) {
             const Record& r = image_.Call(i);
@@ -261,6 +268,13 @@ private:
         }
     }
 
+    // False once this line has written out its share of records.
+    bool TakeRenderBudget() const {
+        if (renderBudget_ <= 0) return false;
+        --renderBudget_;
+        return true;
+    }
+
     std::string StatementSource(const Record& r) const {
         auto a = [&] { return Source(r.aKind, r.aValue, 0); };
         switch (r.opcode) {
@@ -296,6 +310,7 @@ private:
             std::string line = Format("  %6d %c %-13s %s, %s", i, r.marker ? '*' : ' ', name.c_str(),
                                       RawOperand(r.aKind, r.aValue).c_str(), RawOperand(r.bKind, r.bValue).c_str());
             if (r.extra) line += Format(", extra %d", r.extra);
+            renderBudget_ = kMaxRenderedRecords;
             std::string source = r.marker ? StatementSource(r) : player::IsOperator(r.opcode) ? RecordSource(i, 0) : "";
             if (!source.empty()) {
                 if (line.size() < 56) line.resize(56, ' ');
@@ -308,6 +323,7 @@ private:
     ScriptImage& image_;
     const PluginFolder* plugins_;
     std::FILE* out_;
+    mutable int renderBudget_ = kMaxRenderedRecords;
 };
 
 }  // namespace
