@@ -4,6 +4,10 @@
 #include <cstring>
 #include <system_error>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "novel/movie/audio_device.h"
 #include "novel/movie/frame_scaler.h"
 #include "platform/clock.h"
@@ -51,6 +55,11 @@ MoviePlayer::~MoviePlayer() {
     }
     changed_.notify_all();
     if (worker_.joinable()) worker_.join();
+#ifdef __GLIBC__
+    // The worker's decoder buffers went back to its own malloc arena, which
+    // a finished thread leaves holding them; give the free pages back.
+    malloc_trim(0);
+#endif
 }
 
 bool MoviePlayer::Interrupted() const {
