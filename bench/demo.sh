@@ -15,18 +15,10 @@ build=${1:-build}
 renderer=${2:-software}
 runs=${3:-5}
 game=$(cd "$build/demo" && pwd)
-work=$(mktemp -d)
-xvfb=
-cleanup() { [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-
-exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb 800x600x24
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export RV_RENDERER=$renderer
-sleep 0.5
 
 # A fresh copy of the game for each run, so no save or setting carries over.
 fresh() { rm -rf "$work/game"; cp -r "$game" "$work/game"; }
@@ -56,8 +48,6 @@ cat > "$work/page.rvr" <<'EOF'
 EOF
 
 summary() { sort -n | awk '{a[NR]=$1} END {printf "min %s  median %s  max %s", a[1], a[int((NR+1)/2)], a[NR]}'; }
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-hz=$(getconf CLK_TCK)
 percent() { awk -v t="$1" -v hz="$hz" -v s="$2" 'BEGIN {printf "%.2f", t / hz / s * 100}'; }
 
 start=()

@@ -8,22 +8,11 @@
 set -euo pipefail
 build=${1:-build}
 bin=$(cd "$build/bin" && pwd)
-work=$(mktemp -d)
-xvfb=
-cleanup() { [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-
-exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
-sleep 0.5
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb 1280x1024x24
 
 "$build/bench/layout_page_game" "$work/game" "$bin" 1200
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-hz=$(getconf CLK_TCK)
 for renderer in opengl software; do
   RV_RENDERER=$renderer "$work/game/RunHeadless" >/dev/null 2>&1 &
   pid=$!

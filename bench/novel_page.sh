@@ -13,23 +13,12 @@ shift || true
 renderers=("$@")
 [ ${#renderers[@]} -eq 0 ] && renderers=(opengl software)
 bin=$(cd "$build/bin" && pwd)
-work=$(mktemp -d)
-xvfb=
-cleanup() { [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-
-exec 3<> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
-sleep 0.5
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb 1280x1024x24
 
 "$build/bench/novel_page_game" "$work/reveal" "$bin" reveal 3000
 "$build/bench/novel_page_game" "$work/wait" "$bin" wait 3000
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-hz=$(getconf CLK_TCK)
 measure() {  # folder, settle seconds, label
   RV_RENDERER=$renderer "$1/RunHeadless" >/dev/null 2>&1 &
   local pid=$!
