@@ -7,40 +7,24 @@
 // window: as still, with the window only (no graphics), for comparison;
 // modes: full screen for `frames` frames, then windowed as long, then ends,
 // sending the windowed flag after each change.
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "player/opcodes.h"
+#include "bench/bench_pictures.h"
+#include "bench/bench_script.h"
 #include "tools/script_builder/script_builder.h"
 
 namespace fs = std::filesystem;
 using rv::script::Int;
 using rv::script::ScriptBuilder;
-namespace op = rv::player::op;
 
 namespace {
 
-bool SavePicture(const std::string& path, int w, int h, uint32_t (*pixel)(int, int, int, int)) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return false;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] = pixel(x, y, w, h);
-    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    SDL_FreeSurface(s);
-    return ok;
-}
-
-uint32_t Background(int x, int y, int w, int h) {
-    const uint32_t r = uint32_t(40 + 150 * x / w), g = uint32_t(60 + 120 * y / h), b = 160;
-    return 0xFF000000u | r << 16 | g << 8 | b;
-}
+using rv::bench::Background;
+using rv::bench::SavePicture;
 
 // An oval figure with a soft edge, in one colour of its own.
 uint32_t Figure(int x, int y, int w, int h, uint32_t colour) {
@@ -104,16 +88,7 @@ int main(int argc, char** argv) {
         s.Wait(Int(frames));
         s.EndRun();
     } else {
-        s.Label("loop");
-        s.Wait(Int(1));
-        s.AddTo(ScriptBuilder::Var(count), Int(1));
-        s.If(s.MethodCall(window, 122));  // LeftClick
-        s.EndRun();
-        s.EndIf();
-        s.If(s.Expr(op::Greater, ScriptBuilder::Var(count), Int(frames)));
-        s.EndRun();
-        s.EndIf();
-        s.Goto("loop");
+        rv::bench::LoopUntilClickOrFrames(s, window, count, frames);
     }
     return s.WriteFile((folder / "Sorce.rvs").string()) ? 0 : 1;
 }

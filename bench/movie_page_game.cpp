@@ -17,14 +17,13 @@
 
 #include "bench/bench_game_folder.h"
 #include "bench/bench_movie.h"
+#include "bench/bench_script.h"
 #include "novel/method_ids.h"
-#include "player/opcodes.h"
 #include "tools/script_builder/script_builder.h"
 
 namespace fs = std::filesystem;
 using rv::script::Int;
 using rv::script::ScriptBuilder;
-namespace op = rv::player::op;
 namespace novel = rv::novel;
 
 int main(int argc, char** argv) {
@@ -56,15 +55,6 @@ int main(int argc, char** argv) {
     if (mode == "still") s.Do(s.MethodCall(flash, novel::kStopMove));
     if (mode == "hidden") s.Do(s.MethodCall(flash, novel::kHide));
     s.Send(s.Str("ready"));
-    s.Label("loop");
-    s.Wait(Int(1));
-    s.AddTo(ScriptBuilder::Var(count), Int(1));
-    s.If(s.MethodCall(window, 122));  // LeftClick
-    s.EndRun();
-    s.EndIf();
-    s.If(s.Expr(op::Greater, ScriptBuilder::Var(count), Int(seconds * 60)));
-    s.EndRun();
-    s.EndIf();
-    s.Goto("loop");
+    rv::bench::LoopUntilClickOrFrames(s, window, count, seconds * 60);
     return s.WriteFile((folder / "Sorce.rvs").string()) ? 0 : 1;
 }

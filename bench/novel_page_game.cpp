@@ -6,43 +6,27 @@
 //   goes on waiting for a click;
 // wait: the whole text at once (Finish), then waiting for a click.
 // Either ends at a click or after `frames` frames (default 1800).
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "bench/bench_game_folder.h"
+#include "bench/bench_pictures.h"
+#include "bench/bench_script.h"
 #include "novel/method_ids.h"
 #include "platform/text.h"
-#include "player/opcodes.h"
 #include "tools/script_builder/script_builder.h"
 
 namespace fs = std::filesystem;
 using rv::script::Int;
 using rv::script::ScriptBuilder;
-namespace op = rv::player::op;
 namespace novel = rv::novel;
 
 namespace {
 
-bool SavePicture(const std::string& path, int w, int h, uint32_t (*pixel)(int, int, int, int)) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return false;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x] = pixel(x, y, w, h);
-    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    SDL_FreeSurface(s);
-    return ok;
-}
-
-uint32_t Background(int x, int y, int w, int h) {
-    const uint32_t r = uint32_t(40 + 150 * x / w), g = uint32_t(60 + 120 * y / h), b = 160;
-    return 0xFF000000u | r << 16 | g << 8 | b;
-}
+using rv::bench::Background;
+using rv::bench::SavePicture;
 
 // Four 64 x 64 cells: a triangle pointing down that sinks a little each cell.
 uint32_t WaitMark(int x, int y, int, int) {
@@ -91,15 +75,6 @@ int main(int argc, char** argv) {
     s.Do(s.MethodCall(box, novel::kSetText, {s.Str(text)}));
     if (mode == "wait") s.Do(s.MethodCall(box, novel::kFinish));
     s.Send(s.Str("ready"));
-    s.Label("loop");
-    s.Wait(Int(1));
-    s.AddTo(ScriptBuilder::Var(count), Int(1));
-    s.If(s.MethodCall(window, 122));  // LeftClick
-    s.EndRun();
-    s.EndIf();
-    s.If(s.Expr(op::Greater, ScriptBuilder::Var(count), Int(frames)));
-    s.EndRun();
-    s.EndIf();
-    s.Goto("loop");
+    rv::bench::LoopUntilClickOrFrames(s, window, count, frames);
     return s.WriteFile((folder / "Sorce.rvs").string()) ? 0 : 1;
 }
