@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/pin_library.h"
+#include "platform/x_errors.h"
 #include "platform/plain_window.h"
 #include "platform/text_painter.h"
 
@@ -282,6 +283,7 @@ int ShowOwnBox(const std::string& text, const std::string& caption, const std::v
     bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     SDL_ResetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
     if (!started) return -2;
+    KeepXErrorsFromEndingTheProcess();
     int answer = -2;
     // The box takes the keyboard focus; where no window manager hands it back
     // when the box goes, the owner (else the window that had it) gets it back

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/message.h"
 #include "platform/pin_library.h"
+#include "platform/x_errors.h"
 #include "platform/text.h"
 #include "window/arguments.h"
 #include "window/input_events.h"
@@ -48,6 +49,7 @@ MainWindow::MainWindow() {
     (void)pinned;
     videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (videoReady_) {
+        platform::KeepXErrorsFromEndingTheProcess();
         // Each pump step polls once; the end-of-poll marker would make every
         // other step after a burst of events come back empty.
         SDL_EventState(SDL_POLLSENTINEL, SDL_DISABLE);
