@@ -35,18 +35,6 @@ void DirtyRegion::Add(const IntRect& area) {
     }
 }
 
-bool DirtyRegion::Enclose(const IntRect& area) {
-    if (area.Empty()) return false;
-    for (std::size_t i = 0; i < rects_.size(); ++i) {
-        if (!Overlap(rects_[i], area)) continue;
-        if (Contains(rects_[i], area)) return false;
-        rects_[i] = Union(rects_[i], area);
-        Settle(i);
-        return true;
-    }
-    return false;
-}
-
 void DirtyRegion::Settle(std::size_t index) {
     for (bool joined = true; joined;) {
         joined = false;

@@ -18,10 +18,6 @@ public:
     void Clear() { rects_.clear(); }
     bool Empty() const { return rects_.empty(); }
     void Add(const IntRect& area);
-    // When `area` reaches into a rectangle without lying wholly inside one,
-    // that rectangle grows to hold it (joining others it then meets); true
-    // when the region changed.
-    bool Enclose(const IntRect& area);
     const std::vector<IntRect>& Rects() const { return rects_; }
     int64_t TotalArea() const;
     bool Overlaps(const IntRect& area) const;

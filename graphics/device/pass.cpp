@@ -36,23 +36,6 @@ IntRect BoxOf(const ScreenVertex* vertices, int32_t count, const IntRect& clip) 
     return Intersect({left, top, right - left, bottom - top}, clip);
 }
 
-// True when some triangle maps its texels onto pixels other than one to one
-// by a shift (scaled, turned, flipped or skewed).
-bool ScalesTexels(const ScreenVertex* vertices, const int32_t* indices, int32_t indexCount, int32_t width,
-                  int32_t height) {
-    constexpr float kSlack = 1.0f / 64.0f;
-    for (int32_t t = 0; t + 2 < indexCount; t += 3) {
-        const ScreenVertex& a = vertices[indices[t]];
-        for (int k = 1; k < 3; ++k) {
-            const ScreenVertex& b = vertices[indices[t + k]];
-            if (std::fabs((b.x - a.x) - (b.u - a.u) * float(width)) > kSlack ||
-                std::fabs((b.y - a.y) - (b.v - a.v) * float(height)) > kSlack)
-                return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 void Pass::Clear() {
@@ -77,7 +60,6 @@ void Pass::AddDraw(const Texture* texture, BackendTexture* source, const Blend& 
     const int32_t first = int32_t(indices_.size());
     const uint64_t content = texture ? texture->content : 0;
     const IntRect box = BoxOf(vertices, vertexCount, clip);
-    const bool scaled = texture && ScalesTexels(vertices, indices, indexCount, texture->width, texture->height);
     if (!commands_.empty()) {
         PassCommand& last = commands_.back();
         if (!last.fill && last.texture == texture && last.content == content && last.source == source &&
@@ -89,7 +71,6 @@ void Pass::AddDraw(const Texture* texture, BackendTexture* source, const Blend& 
             last.bounds = Union(last.bounds, box);
             last.hash = Mix(Mix(last.hash, vertices, std::size_t(vertexCount) * sizeof(ScreenVertex)),
                             indices_.data() + first, std::size_t(indexCount) * sizeof(int32_t));
-            last.scaled = last.scaled || scaled;
             return;
         }
     }
@@ -107,7 +88,6 @@ void Pass::AddDraw(const Texture* texture, BackendTexture* source, const Blend& 
     command.bounds = box;
     command.hash = Mix(Mix(0xCBF29CE484222325ull, vertices, std::size_t(vertexCount) * sizeof(ScreenVertex)),
                        indices, std::size_t(indexCount) * sizeof(int32_t));
-    command.scaled = scaled;
     commands_.push_back(command);
 }
 

@@ -30,11 +30,9 @@ struct PassCommand {
     // Of its vertices and indices, so that commands of two passes compare
     // quickly.
     uint64_t hash = 0;
-    // Textured with texels not 1:1 on pixels (scaled, turned or flipped).
-    bool scaled = false;
     bool operator==(const PassCommand& other) const {
-        // `source` follows from the texture and its content; `bounds`,
-        // `hash` and `scaled` from the vertices.
+        // `source` follows from the texture and its content; `bounds` and
+        // `hash` from the vertices.
         return fill == other.fill && colour == other.colour && texture == other.texture &&
                content == other.content && blend == other.blend && clip == other.clip &&
                firstVertex == other.firstVertex && vertexCount == other.vertexCount &&

@@ -12,8 +12,7 @@ constexpr std::size_t kMostPairs = 1u << 16;
 
 }  // namespace
 
-bool PassDifference::Find(const Pass& before, const Pass& now, const IntRect& target, bool exactClips,
-                          DirtyRegion* region) {
+bool PassDifference::Find(const Pass& before, const Pass& now, const IntRect& target, DirtyRegion* region) {
     region->Clear();
     if (target.x != 0 || target.y != 0 || !now.CoversFirst(target.w, target.h)) return false;
     const std::vector<PassCommand>& commands = now.Commands();
@@ -22,13 +21,6 @@ bool PassDifference::Find(const Pass& before, const Pass& now, const IntRect& ta
     while (first < n && first < m && now.SameCommand(first, before, first)) ++first;
     while (last < n - first && last < m - first && now.SameCommand(m - 1 - last, before, n - 1 - last)) ++last;
     MatchMiddle(before, first, n - last, now, first, m - last, region);
-    if (!exactClips) {
-        for (bool grew = true; grew;) {
-            grew = false;
-            for (const PassCommand& c : commands)
-                if (c.scaled && region->Enclose(c.bounds)) grew = true;
-        }
-    }
     return true;
 }
 

@@ -18,10 +18,8 @@ class PassDifference {
 public:
     // Fills `region` with where `now` may differ from `before` in `target`;
     // false when `now` cannot be drawn in part (it does not begin by filling
-    // all of `target`). `exactClips`: the backend draws a clipped command as
-    // the same pixels as the unclipped one; otherwise every scaled command
-    // that reaches into the region is drawn whole.
-    bool Find(const Pass& before, const Pass& now, const IntRect& target, bool exactClips, DirtyRegion* region);
+    // all of `target`).
+    bool Find(const Pass& before, const Pass& now, const IntRect& target, DirtyRegion* region);
 
 private:
     void MatchMiddle(const Pass& before, std::size_t beforeFirst, std::size_t beforeEnd, const Pass& now,

@@ -30,10 +30,6 @@ public:
     // false the device does those steps on the CPU.
     virtual bool ComposesBlends() const = 0;
 
-    // True when a draw clipped to a rectangle puts the same pixels inside it
-    // as the unclipped draw, also for scaled textures.
-    virtual bool ClipsScaledDrawsExactly() const = 0;
-
     // True when a new static texture holds transparent black already.
     virtual bool ClearsNewTextures() const = 0;
 
@@ -46,6 +42,8 @@ public:
     // Fills `area` of a target texture with `colour` (0xAARRGGBB, taken as is).
     virtual bool Fill(BackendTexture* target, const IntRect& area, uint32_t colour) = 0;
     // Draws triangles into a target texture; `texture` null: untextured.
+    // Clipped to a smaller rectangle, a draw must put the same pixels inside
+    // it as it does unclipped, so that a frame can be drawn again in part.
     virtual bool Draw(BackendTexture* target, BackendTexture* texture, const Blend& blend, const IntRect& clip,
                       const ScreenVertex* vertices, int32_t vertexCount, const int32_t* indices,
                       int32_t indexCount) = 0;

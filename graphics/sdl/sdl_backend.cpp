@@ -118,27 +118,49 @@ void AddSplit(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& 
     }
 }
 
-// The triangles, as a list of vertices three by three, with every triangle
-// too large for the software renderer split; false when none needed it.
-bool SplitForSoftware(SDL_Texture* texture, const ScreenVertex* vertices, int32_t vertexCount, const int32_t* indices,
-                      int32_t indexCount, std::vector<ScreenVertex>* out) {
-    int w = 0, h = 0;
-    if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || std::max(w, h) <= 0) return false;
+// The list of triangles (three vertices each) with every triangle too large
+// for the software renderer split, into *out; false when none needed it.
+bool SplitForSoftware(int w, int h, const std::vector<ScreenVertex>& list, std::vector<ScreenVertex>* out) {
+    if (std::max(w, h) <= 0) return false;
     const double limit = kSoftwareTexelLimit / double(std::max(w, h));
-    const int32_t count = indices ? indexCount : vertexCount;
-    auto at = [&](int32_t i) -> const ScreenVertex* {
-        const int32_t n = indices ? indices[i] : i;
-        return n >= 0 && n < vertexCount ? &vertices[n] : nullptr;
-    };
     bool split = false;
-    for (int32_t i = 0; i + 2 < count; i += 3) {
-        const ScreenVertex *a = at(i), *b = at(i + 1), *c = at(i + 2);
-        if (!a || !b || !c) return false;  // SDL refuses the whole draw
-        split = split || !(Cross(*a, *b, *c) <= limit);
-    }
+    for (std::size_t i = 0; i + 2 < list.size() && !split; i += 3) split = !(Cross(list[i], list[i + 1], list[i + 2]) <= limit);
     if (!split) return false;
-    for (int32_t i = 0; i + 2 < count; i += 3) AddSplit(*at(i), *at(i + 1), *at(i + 2), limit, 0, out);
+    out->clear();
+    for (std::size_t i = 0; i + 2 < list.size(); i += 3) AddSplit(list[i], list[i + 1], list[i + 2], limit, 0, out);
     return true;
+}
+
+// True when some triangle of the list maps the texels of a w x h texture
+// onto pixels other than one to one by a shift (scaled, turned, flipped or
+// skewed).
+bool ScalesTexels(const std::vector<ScreenVertex>& list, int w, int h) {
+    constexpr float kSlack = 1.0f / 64.0f;
+    for (std::size_t t = 0; t + 2 < list.size(); t += 3) {
+        const ScreenVertex& a = list[t];
+        for (std::size_t k = 1; k < 3; ++k) {
+            const ScreenVertex& b = list[t + k];
+            if (std::fabs((b.x - a.x) - (b.u - a.u) * float(w)) > kSlack ||
+                std::fabs((b.y - a.y) - (b.v - a.v) * float(h)) > kSlack)
+                return true;
+        }
+    }
+    return false;
+}
+
+// SDL's software renderer draws two triangles that make an upright rectangle
+// as one copy, which, when scaled and clipped, samples from a source
+// rectangle rounded anew, so its pixels move with the clip; triangles drawn
+// as triangles keep their pixels under any clip. An empty triangle after each
+// keeps any two from pairing up.
+void KeepTrianglesApart(std::vector<ScreenVertex>* list) {
+    const std::size_t triangles = list->size() / 3;
+    list->resize(triangles * 6);
+    for (std::size_t t = triangles; t-- > 0;) {
+        const ScreenVertex corner = (*list)[3 * t];
+        std::copy_backward(list->begin() + long(3 * t), list->begin() + long(3 * t + 3), list->begin() + long(6 * t + 3));
+        std::fill(list->begin() + long(6 * t + 3), list->begin() + long(6 * t + 6), corner);
+    }
 }
 
 }  // namespace
@@ -245,11 +267,22 @@ bool SdlBackend::Draw(BackendTexture* target, BackendTexture* texture, const Ble
     } else if (SDL_SetRenderDrawBlendMode(renderer_, mode) != 0) {
         return false;
     }
-    std::vector<ScreenVertex> split;
-    if (software_ && texture && SplitForSoftware(Sdl(texture), vertices, vertexCount, indices, indexCount, &split)) {
-        if (split.empty()) return true;
-        return SDL_RenderGeometry(renderer_, Sdl(texture), reinterpret_cast<const SDL_Vertex*>(split.data()),
-                                  int(split.size()), nullptr, 0) == 0;
+    int w = 0, h = 0;
+    if (software_ && texture && SDL_QueryTexture(Sdl(texture), nullptr, nullptr, &w, &h) == 0) {
+        // The triangles as a list, three vertices each; SDL refuses a draw
+        // with an index out of range.
+        list_.clear();
+        const int32_t count = indices ? indexCount : vertexCount;
+        for (int32_t i = 0; i < count - count % 3; ++i) {
+            const int32_t n = indices ? indices[i] : i;
+            if (n < 0 || n >= vertexCount) return false;
+            list_.push_back(vertices[n]);
+        }
+        if (SplitForSoftware(w, h, list_, &split_)) list_.swap(split_);
+        if (ScalesTexels(list_, w, h)) KeepTrianglesApart(&list_);
+        return list_.empty() || SDL_RenderGeometry(renderer_, Sdl(texture),
+                                                   reinterpret_cast<const SDL_Vertex*>(list_.data()), int(list_.size()),
+                                                   nullptr, 0) == 0;
     }
     return SDL_RenderGeometry(renderer_, Sdl(texture), reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount,
                               indices, indexCount) == 0;

@@ -23,9 +23,6 @@ public:
     const char* Name() const override { return name_; }
     int32_t MaxTextureSize() const override { return maxTexture_; }
     bool ComposesBlends() const override { return composes_; }
-    // The software renderer scales a clipped picture from a source rectangle
-    // rounded anew, so its pixels move a little; GL clips by scissor.
-    bool ClipsScaledDrawsExactly() const override { return !software_; }
     // The software renderer keeps textures in zeroed surfaces; GL textures
     // start undefined.
     bool ClearsNewTextures() const override { return software_; }
@@ -57,6 +54,7 @@ private:
     SDL_Texture* target_ = nullptr;  // the renderer's target as last set
     bool targetKnown_ = false;
     std::vector<SDL_Rect> parts_;
+    std::vector<ScreenVertex> list_, split_;  // a software draw's triangles
 };
 
 }  // namespace rv::graphics
