@@ -262,8 +262,7 @@ bool Device::EndFrame() {
     } else {
         DrawWaitingPass();
         const IntRect all{0, 0, backBuffer_->width, backBuffer_->height};
-        bool inPart = screenValid_ &&
-                      difference_.Find(onScreen_, pass_, all, &dirty_);
+        bool inPart = screenValid_ && difference_.Find(onScreen_, pass_, all, &dirty_);
         // Past about half the screen, one whole pass costs less.
         if (inPart && dirty_.TotalArea() * 2 > Area(all)) inPart = false;
         if (!inPart) {

@@ -177,9 +177,13 @@ SdlBackend::SdlBackend(SDL_Renderer* renderer) : renderer_(renderer) {
                                                 SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
     composes_ = SDL_SetRenderDrawBlendMode(renderer_, premultiplied_) == 0;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    if (software_) scaled_ = std::make_unique<ScaledPictures>(renderer_);
 }
 
-SdlBackend::~SdlBackend() { SDL_DestroyRenderer(renderer_); }
+SdlBackend::~SdlBackend() {
+    scaled_.reset();
+    SDL_DestroyRenderer(renderer_);
+}
 
 BackendTexture* SdlBackend::CreateTexture(int32_t w, int32_t h, TextureKind kind) {
     if (w <= 0 || h <= 0) return nullptr;
@@ -187,6 +191,7 @@ BackendTexture* SdlBackend::CreateTexture(int32_t w, int32_t h, TextureKind kind
     SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, access, w, h);
     if (!texture) return nullptr;
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    Generation(texture) = ++nextGeneration_;
     if (kind == TextureKind::Target && !Fill(Ours(texture), {0, 0, w, h}, 0)) {
         SDL_DestroyTexture(texture);
         return nullptr;
@@ -197,6 +202,8 @@ BackendTexture* SdlBackend::CreateTexture(int32_t w, int32_t h, TextureKind kind
 void SdlBackend::DestroyTexture(BackendTexture* texture) {
     if (!texture) return;
     if (Sdl(texture) == target_) UseTarget(nullptr);
+    if (scaled_) scaled_->Forget(Sdl(texture));
+    generations_.erase(Sdl(texture));
     SDL_DestroyTexture(Sdl(texture));
 }
 
@@ -229,11 +236,13 @@ SDL_BlendMode SdlBackend::ModeOf(const Blend& blend) const {
 bool SdlBackend::Upload(BackendTexture* texture, const IntRect& area, const uint32_t* pixels, int32_t pitch) {
     if (!texture) return false;
     const SDL_Rect rect = ToSdl(area);
+    Generation(Sdl(texture)) = ++nextGeneration_;
     return SDL_UpdateTexture(Sdl(texture), &rect, pixels, pitch) == 0;
 }
 
 bool SdlBackend::Fill(BackendTexture* target, const IntRect& area, uint32_t colour) {
     if (!target || !UseTarget(Sdl(target))) return false;
+    Generation(Sdl(target)) = ++nextGeneration_;
     UseClip(nullptr);
     SDL_SetRenderDrawColor(renderer_, uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour),
                            uint8_t(colour >> 24));
@@ -249,6 +258,7 @@ bool SdlBackend::Draw(BackendTexture* target, BackendTexture* texture, const Ble
                       const ScreenVertex* vertices, int32_t vertexCount, const int32_t* indices,
                       int32_t indexCount) {
     if (!target || !UseTarget(Sdl(target))) return false;
+    Generation(Sdl(target)) = ++nextGeneration_;
     const SDL_Rect rect = ToSdl(clip);
     UseClip(&rect);
     const SDL_BlendMode mode = ModeOf(blend);
@@ -279,13 +289,68 @@ bool SdlBackend::Draw(BackendTexture* target, BackendTexture* texture, const Ble
             list_.push_back(vertices[n]);
         }
         if (SplitForSoftware(w, h, list_, &split_)) list_.swap(split_);
-        if (ScalesTexels(list_, w, h)) KeepTrianglesApart(&list_);
+        if (ScalesTexels(list_, w, h)) {
+            if (blend.mode == BlendMode::Alpha && DrawScaled(Sdl(target), Sdl(texture), rect)) return true;
+            KeepTrianglesApart(&list_);
+        }
         return list_.empty() || SDL_RenderGeometry(renderer_, Sdl(texture),
                                                    reinterpret_cast<const SDL_Vertex*>(list_.data()), int(list_.size()),
                                                    nullptr, 0) == 0;
     }
     return SDL_RenderGeometry(renderer_, Sdl(texture), reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount,
                               indices, indexCount) == 0;
+}
+
+// The triangles of local_ alone, unblended, onto transparent black.
+bool SdlBackend::DrawPicture(SDL_Texture* picture, SDL_Texture* source, int w, int h) {
+    KeepTrianglesApart(&local_);
+    const SDL_Rect all{0, 0, w, h};
+    if (!UseTarget(picture)) return false;
+    UseClip(nullptr);
+    return SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE) == 0 &&
+           SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0) == 0 && SDL_RenderFillRect(renderer_, &all) == 0 &&
+           SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE) == 0 &&
+           SDL_RenderGeometry(renderer_, source, reinterpret_cast<const SDL_Vertex*>(local_.data()), int(local_.size()),
+                              nullptr, 0) == 0;
+}
+
+bool SdlBackend::DrawScaled(SDL_Texture* target, SDL_Texture* source, const SDL_Rect& clip) {
+    if (list_.empty()) return true;
+    // One colour for the whole draw, as a copy takes one; a box on the
+    // target from 0, 0 on, within which the triangles move by whole pixels
+    // and so cover the same pixels with the same texels.
+    const ScreenVertex& first = list_.front();
+    float maxX = 0, maxY = 0, minX = first.x, minY = first.y;
+    for (const ScreenVertex& v : list_) {
+        if (v.r != first.r || v.g != first.g || v.b != first.b || v.a != first.a) return false;
+        if (!(v.x >= 0 && v.y >= 0 && v.x < 16384 && v.y < 16384)) return false;
+        minX = std::min(minX, v.x), minY = std::min(minY, v.y);
+        maxX = std::max(maxX, v.x), maxY = std::max(maxY, v.y);
+    }
+    const int left = int(minX), top = int(minY);
+    const int w = int(maxX) - left + 1, h = int(maxY) - top + 1;
+    local_ = list_;
+    for (ScreenVertex& v : local_) {
+        v.x -= float(left), v.y -= float(top);
+        v.r = v.g = v.b = v.a = 255;
+    }
+    ScaledPictures::Picture picture;
+    if (!scaled_ || !scaled_->Get(source, Generation(source), local_, w, h, &picture)) return false;
+    if (picture.fresh && !DrawPicture(picture.texture, source, w, h)) {
+        // As the caller left things, for it to draw the triangles itself.
+        scaled_->Forget(source);
+        UseTarget(target);
+        UseClip(&clip);
+        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
+        return false;
+    }
+    if (!UseTarget(target)) return false;
+    UseClip(&clip);
+    const SDL_Rect from{0, 0, w, h}, to{left, top, w, h};
+    return SDL_SetTextureBlendMode(picture.texture, SDL_BLENDMODE_BLEND) == 0 &&
+           SDL_SetTextureColorMod(picture.texture, first.r, first.g, first.b) == 0 &&
+           SDL_SetTextureAlphaMod(picture.texture, first.a) == 0 &&
+           SDL_RenderCopy(renderer_, picture.texture, &from, &to) == 0;
 }
 
 bool SdlBackend::Read(BackendTexture* target, const IntRect& area, uint32_t* pixels, int32_t pitch) {
@@ -295,6 +360,7 @@ bool SdlBackend::Read(BackendTexture* target, const IntRect& area, uint32_t* pix
 }
 
 void SdlBackend::Present(BackendTexture* backBuffer, int32_t w, int32_t h, const IntRect* rects, int32_t count) {
+    if (scaled_) scaled_->EndFrame();
     if (!UseTarget(nullptr)) return;
     UseClip(nullptr);
     if (rects && count > 0 && PresentParts(Sdl(backBuffer), w, h, rects, count)) return;

@@ -6,9 +6,12 @@
 
 #include <SDL.h>
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "graphics/device/render_backend.h"
+#include "graphics/sdl/scaled_pictures.h"
 
 namespace rv::graphics {
 
@@ -44,6 +47,12 @@ private:
     void UseClip(const SDL_Rect* clip);
     SDL_BlendMode ModeOf(const Blend& blend) const;
     bool PresentParts(SDL_Texture* backBuffer, int32_t w, int32_t h, const IntRect* rects, int32_t count);
+    // Software renderer: `list_` of `source` (w x h), scaled, drawn through
+    // a scaled picture; false when it cannot be.
+    bool DrawScaled(SDL_Texture* target, SDL_Texture* source, const SDL_Rect& clip);
+    bool DrawPicture(SDL_Texture* picture, SDL_Texture* source, int w, int h);
+    // Changes with every change of the texture's pixels.
+    uint64_t& Generation(SDL_Texture* texture) { return generations_[texture]; }
 
     SDL_Renderer* renderer_;
     const char* name_ = "";
@@ -54,7 +63,10 @@ private:
     SDL_Texture* target_ = nullptr;  // the renderer's target as last set
     bool targetKnown_ = false;
     std::vector<SDL_Rect> parts_;
-    std::vector<ScreenVertex> list_, split_;  // a software draw's triangles
+    std::vector<ScreenVertex> list_, split_, local_;  // a software draw's triangles
+    std::unordered_map<SDL_Texture*, uint64_t> generations_;
+    uint64_t nextGeneration_ = 0;
+    std::unique_ptr<ScaledPictures> scaled_;  // software renderer only
 };
 
 }  // namespace rv::graphics

@@ -147,6 +147,62 @@ TEST_P(PartialRedrawTest, EachFrameDrawnInPartEqualsItDrawnWhole) {
     }
 }
 
+// A scaled picture drawn at the same place frame after frame shows what it
+// holds now: new pixels uploaded into it, or a render target cleared anew.
+TEST_P(PartialRedrawTest, AScaledPictureShowsItsNewPixelsInTheSamePlace) {
+    const auto frame = [&] {
+        device_->BeginFrame(backBuffer_);
+        device_->Clear(kClearTarget, 0xFF000000u, 1.0f, 0);
+        sprite_->Begin(0);
+        DrawAt(still_, 10, 10, 4.5f, 3.0f, 0xFFFFFFFFu);
+        DrawAt(glyphTarget_, 100, 10, 2.5f, 2.5f, 0xFFFFFFFFu);
+        sprite_->End();
+        device_->EndFrame();  // false when nothing changed
+        return BackBuffer();
+    };
+    const auto at = [](const std::vector<uint32_t>& pixels, int x, int y) { return pixels[std::size_t(y) * kWidth + x]; };
+    const std::vector<uint32_t> red(12 * 12, 0xFFFF0000u), green(12 * 12, 0xFF00FF00u);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(device_->Upload(still_, (round ? green : red).data(), 12 * 4));
+        device_->PushTarget(glyphTarget_);
+        device_->Clear(kClearTarget, round ? 0xFF0000FFu : 0xFFFFFF00u, 1.0f, 0);
+        device_->PopTarget();
+        for (int again = 0; again < 2; ++again) {
+            const std::vector<uint32_t> pixels = frame();
+            EXPECT_TRUE(test::Near(round ? 0xFF00FF00u : 0xFFFF0000u, at(pixels, 37, 28), 2)) << round << again;
+            EXPECT_TRUE(test::Near(round ? 0xFF0000FFu : 0xFFFFFF00u, at(pixels, 120, 30), 2)) << round << again;
+        }
+    }
+}
+
+// More scaled draws in a frame than the software renderer keeps scaled
+// pictures for: each is drawn, and a frame drawn in part still equals it
+// drawn whole.
+TEST_P(PartialRedrawTest, ManyScaledDrawsAreAllDrawnAndDrawnAgainInPart) {
+    const auto frame = [&](int k) {
+        device_->BeginFrame(backBuffer_);
+        device_->Clear(kClearTarget, 0xFF000000u, 1.0f, 0);
+        sprite_->Begin(0);
+        // Two textures by turns, so that no two draws join into one.
+        for (int i = 0; i < 400; ++i)
+            DrawAt(i % 2 ? still_ : spot_, float(i % 25 * 9 + 3), float(i / 25 * 9 + 3), 0.7f, 0.7f, 0xFFFFFFFFu);
+        DrawAt(background_, float(20 + 7 * k), 40, 0.2f, 0.2f, 0x80FFFFFFu);  // moves over them
+        sprite_->End();
+        device_->EndFrame();
+        return BackBuffer();
+    };
+    const std::vector<uint32_t> first = frame(0);
+    // The centre of the first and of the last draw shows the spot's middle.
+    const uint32_t middle = 0xFFFFE040u - 6 * 0x100;
+    EXPECT_TRUE(test::Near(middle, first[std::size_t(3 + 4) * kWidth + 3 + 4], 8));
+    EXPECT_TRUE(test::Near(middle, first[std::size_t(15 * 9 + 3 + 4) * kWidth + 24 * 9 + 3 + 4], 8));
+    for (int k = 1; k < 4; ++k) {
+        const std::vector<uint32_t> partial = frame(k);
+        device_->InvalidateScreen();
+        EXPECT_TRUE(Same(frame(k), partial)) << "frame " << k;
+    }
+}
+
 // The software renderer presents parts alone; its window surface is what
 // the window shows.
 using PartialPresentTest = PartialRedrawTest;
