@@ -163,7 +163,7 @@ bool Device::UploadArea(Texture* texture, const IntRect& area, const uint32_t* p
     if (!texture || area.Empty()) return false;
     BeforeChange(texture);
     const bool done = backend_.Upload(texture->handle, area, pixels, pitch);
-    texture->content = NextContent();
+    texture->Change(NextContent(), area);
     texture->fresh = false;
     return done;
 }
@@ -181,7 +181,7 @@ bool Device::UploadPadded(Texture* texture, const uint32_t* pixels, int32_t widt
             done &= backend_.Upload(texture->handle, {0, height, texture->width, below}, zeros.data(),
                                     texture->width * 4);
     }
-    texture->content = NextContent();
+    texture->Change(NextContent(), {0, 0, texture->width, texture->height});
     texture->fresh = false;
     return done;
 }
@@ -190,7 +190,7 @@ void Device::FillTarget(Texture* target, Color colour) {
     if (!target) return;
     BeforeChange(target);
     backend_.Fill(target->handle, {0, 0, target->width, target->height}, PremultiplyPixel(colour));
-    target->content = NextContent();
+    target->Change(NextContent(), {0, 0, target->width, target->height});
 }
 
 bool Device::ReadTarget(Texture* target, uint32_t* pixels, int32_t pitch) {
@@ -208,16 +208,23 @@ BackendTexture* Device::StraightCopy(Texture* texture) {
     if (texture->straightContent != texture->content) {
         const IntRect used{0, 0, std::clamp(texture->usedWidth, 1, texture->width),
                            std::clamp(texture->usedHeight, 1, texture->height)};
-        const std::size_t count = std::size_t(used.w) * std::size_t(used.h);
-        if (straightPixels_.size() < count) straightPixels_.resize(count);
-        if (!backend_.Read(texture->handle, used, straightPixels_.data(), used.w * 4)) return nullptr;
-        for (std::size_t i = 0; i < count; ++i) {
-            uint32_t& p = straightPixels_[i];
-            const uint32_t a = p >> 24;
-            if (a != 0 && a != 255) p = UnpremultiplyPixel(p);
+        // Only what changed since the last copy, where that is known.
+        IntRect area = used, changed;
+        if (texture->straightUsed == used && texture->ChangedSince(texture->straightContent, &changed))
+            area = Intersect(changed, used);
+        const std::size_t count = std::size_t(std::max(area.w, 0)) * std::size_t(std::max(area.h, 0));
+        if (count > 0) {
+            if (straightPixels_.size() < count) straightPixels_.resize(count);
+            if (!backend_.Read(texture->handle, area, straightPixels_.data(), area.w * 4)) return nullptr;
+            for (std::size_t i = 0; i < count; ++i) {
+                uint32_t& p = straightPixels_[i];
+                const uint32_t a = p >> 24;
+                if (a != 0 && a != 255) p = UnpremultiplyPixel(p);
+            }
+            backend_.Upload(texture->straight, area, straightPixels_.data(), area.w * 4);
         }
-        backend_.Upload(texture->straight, used, straightPixels_.data(), used.w * 4);
         texture->straightContent = texture->content;
+        texture->straightUsed = used;
     }
     return texture->straight;
 }
@@ -256,7 +263,7 @@ bool Device::EndFrame() {
         if (passWaiting_) ++counters_.passesDropped;
         std::swap(pass_, onScreen_);
         passWaiting_ = true;
-        backBuffer_->content = NextContent();
+        backBuffer_->Change(NextContent(), {});
         shownContent_ = backBuffer_->content;
         screenValid_ = true;
     } else {
@@ -272,11 +279,12 @@ bool Device::EndFrame() {
             for (const IntRect& area : dirty_.Rects()) pass_.Execute(backend_, backBuffer_->handle, &area);
             ++counters_.passesDrawn;
             ++counters_.passesDrawnInPart;
+            counters_.pixelsDrawnInPart += uint64_t(dirty_.TotalArea());
         } else {
             // The same pixels as on screen, recorded another way.
             ++counters_.passesSkipped;
         }
-        if (!inPart || !dirty_.Empty()) backBuffer_->content = NextContent();
+        if (!inPart || !dirty_.Empty()) backBuffer_->Change(NextContent(), {});
         shownContent_ = backBuffer_->content;
         std::swap(pass_, onScreen_);
         screenValid_ = true;
@@ -344,7 +352,7 @@ void Device::CommitPass() {
     passWaiting_ = false;
     pass_.Execute(backend_, backBuffer_->handle);
     pass_.Clear();
-    backBuffer_->content = NextContent();
+    backBuffer_->Change(NextContent(), {});
     frame_ = FrameState::Committed;
 }
 
@@ -419,7 +427,7 @@ void Device::Emit(const Texture* texture, BackendTexture* source, const Blend& b
     BeforeChange(target_);
     backend_.Draw(target_->handle, source, blend, clip, geometry.vertices.data(), int32_t(geometry.vertices.size()),
                   geometry.indices.data(), int32_t(geometry.indices.size()));
-    target_->content = NextContent();
+    target_->Change(NextContent(), BoundsOf(geometry.vertices.data(), int32_t(geometry.vertices.size()), clip));
 }
 
 // For renderers without custom blends: the draw is rendered on its own into
@@ -477,7 +485,7 @@ void Device::CompositeOnCpu(BackendTexture* source, const Blend& blend, const In
         dst[i] = out;
     }
     backend_.Upload(target_->handle, box, dst.data(), box.w * 4);
-    target_->content = NextContent();
+    target_->Change(NextContent(), box);
 }
 
 bool Device::Clear(uint32_t flags, Color colour, float, uint32_t) {
@@ -493,7 +501,7 @@ bool Device::Clear(uint32_t flags, Color colour, float, uint32_t) {
     if (target_ == backBuffer_ && frame_ == FrameState::Outside) return false;
     BeforeChange(target_);
     backend_.Fill(target_->handle, area, value);
-    target_->content = NextContent();
+    target_->Change(NextContent(), area);
     return true;
 }
 

@@ -97,6 +97,7 @@ public:
     struct Counters {
         uint64_t passesDrawn = 0;
         uint64_t passesDrawnInPart = 0;  // of passesDrawn
+        uint64_t pixelsDrawnInPart = 0;  // by those passes
         uint64_t passesSkipped = 0;
         uint64_t presents = 0;
         uint64_t passesDropped = 0;  // waited to be read and were covered unread

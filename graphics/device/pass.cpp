@@ -19,7 +19,9 @@ uint64_t Mix(uint64_t hash, const void* data, std::size_t bytes) {
     return hash;
 }
 
-IntRect BoxOf(const ScreenVertex* vertices, int32_t count, const IntRect& clip) {
+}  // namespace
+
+IntRect BoundsOf(const ScreenVertex* vertices, int32_t count, const IntRect& clip) {
     if (count <= 0) return {clip.x, clip.y, 0, 0};
     // Huge or undefined coordinates give the whole clip, which keeps them
     // out of integer arithmetic.
@@ -35,8 +37,6 @@ IntRect BoxOf(const ScreenVertex* vertices, int32_t count, const IntRect& clip) 
     const int32_t right = int32_t(std::ceil(maxX)) + 1, bottom = int32_t(std::ceil(maxY)) + 1;
     return Intersect({left, top, right - left, bottom - top}, clip);
 }
-
-}  // namespace
 
 void Pass::Clear() {
     commands_.clear();
@@ -59,7 +59,7 @@ void Pass::AddDraw(const Texture* texture, BackendTexture* source, const Blend& 
     vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
     const int32_t first = int32_t(indices_.size());
     const uint64_t content = texture ? texture->content : 0;
-    const IntRect box = BoxOf(vertices, vertexCount, clip);
+    const IntRect box = BoundsOf(vertices, vertexCount, clip);
     if (!commands_.empty()) {
         PassCommand& last = commands_.back();
         if (!last.fill && last.texture == texture && last.content == content && last.source == source &&
@@ -104,9 +104,13 @@ bool Pass::CoversFirst(int32_t width, int32_t height) const {
 }
 
 bool Pass::SameCommand(std::size_t index, const Pass& other, std::size_t otherIndex) const {
+    return commands_[index].content == other.commands_[otherIndex].content && SameButContent(index, other, otherIndex);
+}
+
+bool Pass::SameButContent(std::size_t index, const Pass& other, std::size_t otherIndex) const {
     const PassCommand& a = commands_[index];
     const PassCommand& b = other.commands_[otherIndex];
-    if (a.fill != b.fill || a.colour != b.colour || a.texture != b.texture || a.content != b.content ||
+    if (a.fill != b.fill || a.colour != b.colour || a.texture != b.texture ||
         !(a.blend == b.blend) || !(a.clip == b.clip) || a.vertexCount != b.vertexCount ||
         a.indexCount != b.indexCount || a.hash != b.hash)
         return false;
@@ -116,6 +120,22 @@ bool Pass::SameCommand(std::size_t index, const Pass& other, std::size_t otherIn
                        std::size_t(a.vertexCount) * sizeof(ScreenVertex)) == 0 &&
            std::memcmp(indices_.data() + a.firstIndex, other.indices_.data() + b.firstIndex,
                        std::size_t(a.indexCount) * sizeof(int32_t)) == 0;
+}
+
+bool Pass::ScreenAreaOf(std::size_t index, const IntRect& texels, IntRect* area) const {
+    const PassCommand& c = commands_[index];
+    if (c.fill || !c.texture || c.vertexCount <= 0) return false;
+    const float w = float(c.texture->width), h = float(c.texture->height);
+    const ScreenVertex* v = vertices_.data() + c.firstVertex;
+    const float dx = v[0].x - v[0].u * w, dy = v[0].y - v[0].v * h;
+    constexpr float kSlack = 1.0f / 64.0f;
+    for (int32_t i = 1; i < c.vertexCount; ++i)
+        if (std::fabs(v[i].x - v[i].u * w - dx) > kSlack || std::fabs(v[i].y - v[i].v * h - dy) > kSlack) return false;
+    if (!(std::fabs(dx) < float(1 << 24) && std::fabs(dy) < float(1 << 24))) return false;
+    // A pixel wider each way: texels land on pixels by rounding.
+    const int32_t left = int32_t(std::floor(dx)) + texels.x - 1, top = int32_t(std::floor(dy)) + texels.y - 1;
+    *area = Intersect({left, top, texels.w + 3, texels.h + 3}, c.bounds);
+    return true;
 }
 
 void Pass::Execute(RenderBackend& backend, BackendTexture* target, const IntRect* within) const {

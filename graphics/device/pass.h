@@ -40,6 +40,10 @@ struct PassCommand {
     }
 };
 
+// What triangles may touch: their vertices' box, a pixel wider, within
+// `clip`.
+IntRect BoundsOf(const ScreenVertex* vertices, int32_t count, const IntRect& clip);
+
 class Pass {
 public:
     void Clear();
@@ -58,6 +62,12 @@ public:
     // True when command `index` draws what command `otherIndex` of `other`
     // draws, wherever each stands in its pass.
     bool SameCommand(std::size_t index, const Pass& other, std::size_t otherIndex) const;
+    // The same, but for the content of the texture the two read.
+    bool SameButContent(std::size_t index, const Pass& other, std::size_t otherIndex) const;
+    // Where on the target command `index` puts the texels of `texels`
+    // (within its texture), into *area; false unless it draws its texture
+    // 1:1, moved only.
+    bool ScreenAreaOf(std::size_t index, const IntRect& texels, IntRect* area) const;
     // Draws the pass into `target`; with `within`, only what falls inside
     // it, exactly as the whole pass leaves those pixels (where the backend
     // clips exactly).

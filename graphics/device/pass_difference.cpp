@@ -18,10 +18,31 @@ bool PassDifference::Find(const Pass& before, const Pass& now, const IntRect& ta
     const std::vector<PassCommand>& commands = now.Commands();
     const std::size_t n = before.Commands().size(), m = commands.size();
     std::size_t first = 0, last = 0;
-    while (first < n && first < m && now.SameCommand(first, before, first)) ++first;
-    while (last < n - first && last < m - first && now.SameCommand(m - 1 - last, before, n - 1 - last)) ++last;
+    IntRect changed;
+    while (first < n && first < m && Match(before, first, now, first, &changed)) {
+        region->Add(changed);
+        ++first;
+    }
+    while (last < n - first && last < m - first && Match(before, n - 1 - last, now, m - 1 - last, &changed)) {
+        region->Add(changed);
+        ++last;
+    }
     MatchMiddle(before, first, n - last, now, first, m - last, region);
     return true;
+}
+
+// A command of a texture that changed since only in part matches, with that
+// part (on the target) in *changed.
+bool PassDifference::Match(const Pass& before, std::size_t i, const Pass& now, std::size_t j, IntRect* changed) {
+    *changed = {0, 0, 0, 0};
+    if (now.SameCommand(j, before, i)) return true;
+    if (!now.SameButContent(j, before, i)) return false;
+    // The textures of `now` are all there: one changed or gone while the pass
+    // read it ends the pass at once, so that it is never drawn in part.
+    IntRect texels;
+    const PassCommand& command = now.Commands()[j];
+    return command.texture && command.texture->ChangedSince(before.Commands()[i].content, &texels) &&
+           now.ScreenAreaOf(j, texels, changed);
 }
 
 // The longest common run of equal commands in order (dynamic programming over
@@ -39,7 +60,8 @@ void PassDifference::MatchMiddle(const Pass& before, std::size_t beforeFirst, st
     // lengths_[i * (columns + 1) + j]: the longest match of old[i..] and fresh[j..].
     const std::size_t stride = columns + 1;
     lengths_.assign((rows + 1) * stride, 0);
-    auto same = [&](std::size_t i, std::size_t j) { return now.SameCommand(nowFirst + j, before, beforeFirst + i); };
+    IntRect changed;
+    auto same = [&](std::size_t i, std::size_t j) { return Match(before, beforeFirst + i, now, nowFirst + j, &changed); };
     for (std::size_t i = rows; i-- > 0;)
         for (std::size_t j = columns; j-- > 0;)
             lengths_[i * stride + j] = same(i, j) ? uint16_t(lengths_[(i + 1) * stride + j + 1] + 1)
@@ -47,6 +69,7 @@ void PassDifference::MatchMiddle(const Pass& before, std::size_t beforeFirst, st
     std::size_t i = 0, j = 0;
     while (i < rows && j < columns) {
         if (same(i, j)) {
+            region->Add(changed);
             ++i, ++j;
         } else if (lengths_[(i + 1) * stride + j] >= lengths_[i * stride + j + 1]) {
             region->Add(old[beforeFirst + i++].bounds);

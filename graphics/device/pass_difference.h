@@ -22,6 +22,7 @@ public:
     bool Find(const Pass& before, const Pass& now, const IntRect& target, DirtyRegion* region);
 
 private:
+    static bool Match(const Pass& before, std::size_t i, const Pass& now, std::size_t j, IntRect* changed);
     void MatchMiddle(const Pass& before, std::size_t beforeFirst, std::size_t beforeEnd, const Pass& now,
                      std::size_t nowFirst, std::size_t nowEnd, DirtyRegion* region);
 

@@ -175,6 +175,59 @@ TEST_P(PartialRedrawTest, AScaledPictureShowsItsNewPixelsInTheSamePlace) {
     }
 }
 
+// A render target drawn 1:1 that changes in a small part, as a page of text
+// gains a character: only about that part is drawn again, and the screen
+// shows the old and the new parts of it.
+TEST_P(PartialRedrawTest, ATargetChangedInPartIsDrawnAgainOnlyThere) {
+    Texture* page = device_->CreateTexture(96, 32, TextureKind::Target);
+    ASSERT_NE(page, nullptr);
+    const auto frame = [&] {
+        device_->BeginFrame(backBuffer_);
+        device_->Clear(kClearTarget, 0, 1.0f, 0);
+        sprite_->Begin(0);
+        DrawAt(background_, 0, 0, 1, 1, 0xFFFFFFFFu);
+        DrawAt(page, 40, 60, 1, 1, 0xFFFFFFFFu);
+        sprite_->End();
+        device_->EndFrame();
+        return BackBuffer();
+    };
+    struct Vertex {
+        float x, y, z, rhw;
+        uint32_t colour;
+    };
+    const auto mark = [&](int k) {  // an 8 x 8 square of half-transparent red
+        const float x = float(4 + 12 * k);
+        const Vertex square[4] = {{x, 8, 0, 1, 0x80FF0000u}, {x + 8, 8, 0, 1, 0x80FF0000u},
+                                  {x + 8, 16, 0, 1, 0x80FF0000u}, {x, 16, 0, 1, 0x80FF0000u}};
+        device_->PushTarget(page);
+        device_->SetVertexFormat(kFvfXyzRhw | kFvfDiffuse);
+        device_->DrawPrimitiveUP(PrimitiveType::TriangleFan, 2, square, sizeof(Vertex));
+        device_->SetVertexFormat(kFvfXyz | kFvfDiffuse | kFvfTex1);
+        device_->PopTarget();
+    };
+    const std::vector<uint32_t> plain = frame();
+    const auto at = [](const std::vector<uint32_t>& pixels, int x, int y) { return pixels[std::size_t(y) * kWidth + x]; };
+    for (int k = 0; k < 5; ++k) {
+        mark(k);
+        const uint64_t pixels = device_->Stats().pixelsDrawnInPart;
+        const std::vector<uint32_t> partial = frame();
+        EXPECT_LT(device_->Stats().pixelsDrawnInPart - pixels, 16u * 16u) << k;
+        for (int done = 0; done <= k; ++done) {
+            const int x = 40 + 4 + 12 * done + 4, y = 60 + 12;
+            const uint32_t under = at(plain, x, y), seen = at(partial, x, y);
+            // Half red over what was there.
+            EXPECT_TRUE(test::Near(0xFF000000u | ((0xFF + ((under >> 16) & 0xFF) + 1) / 2) << 16 |
+                                       (((under >> 8) & 0xFF) / 2) << 8 | ((under & 0xFF) / 2),
+                                   seen, 3))
+                << k << " " << done;
+        }
+        EXPECT_EQ(at(partial, 40 + 4 + 12 * (k + 1) + 4, 72), at(plain, 40 + 4 + 12 * (k + 1) + 4, 72)) << k;
+        device_->InvalidateScreen();
+        EXPECT_TRUE(Same(frame(), partial)) << "frame " << k;
+    }
+    device_->DestroyTexture(page);
+}
+
 // More scaled draws in a frame than the software renderer keeps scaled
 // pictures for: each is drawn, and a frame drawn in part still equals it
 // drawn whole.
