@@ -1,6 +1,7 @@
 // Where a recorded pass may leave other pixels than the pass on screen left:
 // the boxes of the commands that one pass has and the other lacks, found by
-// matching the two command lists in order (equal commands keep their order).
+// matching the two command lists in order (equal commands keep their order),
+// and where a command draws what changed of a texture it read then and now.
 // Outside those boxes every pixel is touched by the same commands in the same
 // order, so it keeps its value; inside them the new pass is drawn again,
 // clipped. That holds when the new pass begins by filling the whole target.

@@ -13,6 +13,9 @@ constexpr uint32_t kFramesKept = 2;
 // All pictures together: 16 MiB.
 constexpr int64_t kMostPixels = int64_t(4) << 20;
 constexpr std::size_t kMostSpares = 8;
+// A spare not taken again for about two seconds goes (a movie's pictures,
+// once it has ended).
+constexpr uint32_t kSpareFrames = 120;
 // Each draw looks through them all.
 constexpr std::size_t kMostEntries = 256;
 
@@ -74,9 +77,7 @@ SDL_Texture* ScaledPictures::TextureFor(int w, int h, int32_t* texW, int32_t* te
     const int64_t need = int64_t(w) * h;
     while (pixels_ + need > kMostPixels && (!spares_.empty() || !entries_.empty())) {
         if (spares_.empty()) ReleaseOldest();
-        pixels_ -= int64_t(spares_.front().w) * spares_.front().h;
-        SDL_DestroyTexture(spares_.front().texture);
-        spares_.erase(spares_.begin());
+        DropOldestSpare();
     }
     SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!texture) return nullptr;
@@ -86,46 +87,36 @@ SDL_Texture* ScaledPictures::TextureFor(int w, int h, int32_t* texW, int32_t* te
     return texture;
 }
 
-void ScaledPictures::Release(Entry& entry) {
-    spares_.push_back({entry.texture, entry.texW, entry.texH});
-    if (spares_.size() > kMostSpares) {
-        pixels_ -= int64_t(spares_.front().w) * spares_.front().h;
-        SDL_DestroyTexture(spares_.front().texture);
-        spares_.erase(spares_.begin());
-    }
+void ScaledPictures::ReleaseAt(std::size_t index) {
+    const Entry& entry = entries_[index];
+    spares_.push_back({entry.texture, entry.texW, entry.texH, frame_});
+    if (spares_.size() > kMostSpares) DropOldestSpare();
+    entries_[index] = std::move(entries_.back());
+    entries_.pop_back();
+}
+
+void ScaledPictures::DropOldestSpare() {
+    pixels_ -= int64_t(spares_.front().w) * spares_.front().h;
+    SDL_DestroyTexture(spares_.front().texture);
+    spares_.erase(spares_.begin());
 }
 
 void ScaledPictures::ReleaseOldest() {
     auto oldest = std::min_element(entries_.begin(), entries_.end(),
                                    [](const Entry& a, const Entry& b) { return a.lastUsed < b.lastUsed; });
-    Release(*oldest);
-    *oldest = std::move(entries_.back());
-    entries_.pop_back();
+    ReleaseAt(std::size_t(oldest - entries_.begin()));
 }
 
 void ScaledPictures::EndFrame() {
     ++frame_;
-    for (std::size_t i = 0; i < entries_.size();) {
-        if (frame_ - entries_[i].lastUsed > kFramesKept) {
-            Release(entries_[i]);
-            entries_[i] = std::move(entries_.back());
-            entries_.pop_back();
-        } else {
-            ++i;
-        }
-    }
+    while (!spares_.empty() && frame_ - spares_.front().since > kSpareFrames) DropOldestSpare();
+    for (std::size_t i = entries_.size(); i-- > 0;)
+        if (frame_ - entries_[i].lastUsed > kFramesKept) ReleaseAt(i);
 }
 
 void ScaledPictures::Forget(SDL_Texture* source) {
-    for (std::size_t i = 0; i < entries_.size();) {
-        if (entries_[i].source == source) {
-            Release(entries_[i]);
-            entries_[i] = std::move(entries_.back());
-            entries_.pop_back();
-        } else {
-            ++i;
-        }
-    }
+    for (std::size_t i = entries_.size(); i-- > 0;)
+        if (entries_[i].source == source) ReleaseAt(i);
 }
 
 }  // namespace rv::graphics

@@ -53,12 +53,14 @@ private:
     struct Spare {
         SDL_Texture* texture;
         int32_t w, h;
+        uint32_t since;  // the frame it became spare in
     };
 
     SDL_Texture* TextureFor(int w, int h, int32_t* texW, int32_t* texH);
-    // Its texture becomes a spare.
-    void Release(Entry& entry);
+    // Entry `index` goes; its texture becomes a spare.
+    void ReleaseAt(std::size_t index);
     void ReleaseOldest();
+    void DropOldestSpare();
 
     SDL_Renderer* renderer_;
     std::vector<Entry> entries_;
