@@ -12,7 +12,10 @@ namespace {
 constexpr uint32_t kFramesKept = 2;
 // All pictures together: 16 MiB.
 constexpr int64_t kMostPixels = int64_t(4) << 20;
+// Spares, for the pictures of a draw that changes size frame by frame (a
+// character shrinking into place): a few, and small ones.
 constexpr std::size_t kMostSpares = 8;
+constexpr int64_t kMostSparePixels = int64_t(128) << 10;
 // A spare not taken again for about two seconds goes (a movie's pictures,
 // once it has ended).
 constexpr uint32_t kSpareFrames = 120;
@@ -42,10 +45,14 @@ bool ScaledPictures::Get(SDL_Texture* source, uint64_t generation, const std::ve
     if (w <= 0 || h <= 0 || int64_t(w) * h > kMostPixels / 4) return false;  // always, for such a draw
     const uint64_t hash = HashOf(triangles, w, h);
     for (Entry& entry : entries_) {
-        if (entry.source == source && entry.generation == generation && entry.hash == hash && entry.w == w &&
-            entry.h == h && SameTriangles(entry.triangles, triangles)) {
+        if (entry.source == source && entry.hash == hash && entry.w == w && entry.h == h &&
+            SameTriangles(entry.triangles, triangles)) {
+            // A source that changed (a movie's frame) is drawn again into its
+            // picture rather than into a new one.
+            const bool fresh = entry.generation != generation;
+            entry.generation = generation;
             entry.lastUsed = frame_;
-            *out = {entry.texture, false};
+            *out = {entry.texture, fresh};
             return true;
         }
     }
@@ -68,6 +75,7 @@ SDL_Texture* ScaledPictures::TextureFor(int w, int h, int32_t* texW, int32_t* te
     if (best != spares_.end()) {
         SDL_Texture* texture = best->texture;
         *texW = best->w, *texH = best->h;
+        spareArea_ -= int64_t(best->w) * best->h;
         spares_.erase(best);
         return texture;
     }
@@ -90,13 +98,15 @@ SDL_Texture* ScaledPictures::TextureFor(int w, int h, int32_t* texW, int32_t* te
 void ScaledPictures::ReleaseAt(std::size_t index) {
     const Entry& entry = entries_[index];
     spares_.push_back({entry.texture, entry.texW, entry.texH, frame_});
-    if (spares_.size() > kMostSpares) DropOldestSpare();
+    spareArea_ += int64_t(entry.texW) * entry.texH;
+    while (spares_.size() > kMostSpares || spareArea_ > kMostSparePixels) DropOldestSpare();
     entries_[index] = std::move(entries_.back());
     entries_.pop_back();
 }
 
 void ScaledPictures::DropOldestSpare() {
     pixels_ -= int64_t(spares_.front().w) * spares_.front().h;
+    spareArea_ -= int64_t(spares_.front().w) * spares_.front().h;
     SDL_DestroyTexture(spares_.front().texture);
     spares_.erase(spares_.begin());
 }

@@ -66,7 +66,8 @@ private:
     std::vector<Entry> entries_;
     std::vector<Spare> spares_;
     uint32_t frame_ = 0;
-    int64_t pixels_ = 0;  // of all entries' and spares' textures
+    int64_t pixels_ = 0;     // of all entries' and spares' textures
+    int64_t spareArea_ = 0;  // of the spares'
 };
 
 }  // namespace rv::graphics

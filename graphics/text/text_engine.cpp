@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "graphics/text/face_file.h"
 #include "platform/text.h"
 
 namespace rv::graphics::text {
@@ -57,7 +58,7 @@ TextEngine::~TextEngine() = default;
 
 FT_Face TextEngine::OpenFace(const FaceFile& file) {
     FT_Face face = nullptr;
-    if (FT_New_Face(library_.get(), file.path.c_str(), file.index, &face) != 0) return nullptr;
+    if (OpenFaceFile(library_.get(), file.path, file.index, &face) != 0) return nullptr;
     if (!FT_IS_SCALABLE(face)) {
         FT_Done_Face(face);
         return nullptr;
