@@ -15,6 +15,12 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+// This binary starts SDL's X11 back-end itself: libdbus, which it starts,
+// keeps one buffer that nothing frees (as x11_leaks.supp says for the games).
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 namespace rv::test {
 namespace {
 
