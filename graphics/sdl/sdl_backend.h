@@ -47,8 +47,8 @@ private:
     void UseClip(const SDL_Rect* clip);
     SDL_BlendMode ModeOf(const Blend& blend) const;
     bool PresentParts(SDL_Texture* backBuffer, int32_t w, int32_t h, const IntRect* rects, int32_t count);
-    // Software renderer: `list_` of `source` (w x h), scaled, drawn through
-    // a scaled picture; false when it cannot be.
+    // Software renderer: the scaled triangles in list_, of `source`, drawn
+    // through a scaled picture; false when they cannot be.
     bool DrawScaled(SDL_Texture* target, SDL_Texture* source, const SDL_Rect& clip);
     bool DrawPicture(SDL_Texture* picture, SDL_Texture* source, int w, int h);
     // Changes with every change of the texture's pixels.
